@@ -1,0 +1,46 @@
+#include "bitmap/image_listing.h"
+
+#include "bitmap/bank_packing.h"
+#include "hex/records.h"
+#include "toolkit/errors.h"
+
+namespace tavrik {
+
+void CheckImageFits(const Unit7& u) {
+    if (u.AddrHigh * 256 + u.AddrLow + kImageBytes > kAddressSpace)
+        throw Exception("The image does not fit below address 10000 (hex), the end of the records' address range; "
+                        "press SAVE to close this listing and start again at address 0000");
+}
+
+void ListImage(Unit7& u, TRichEdit& listing) {
+    u.RecordNo = 0;
+    u.ImagePos = 0;
+    u.RecordFill = 0;
+    while (u.RecordNo != kImageRecords) {
+        BeginRecord(u);
+        u.RecordNo = u.RecordNo + 1;
+        while (u.RecordFill != 16) {
+            u.ImagePos = u.ImagePos + 1;
+            u.RecordFill = u.RecordFill + 1;
+            u.DataByte = u.ImageBuf[u.ImagePos];
+            PlaceDataByte(u, u.DataByte);
+            if (u.ImagePos == kImageBytes) {
+                MarkShortRecord(u);
+                break;
+            }
+        }
+        listing.AddLine(FinishRecord(u, u.RecLenText));
+        u.DataHex.clear();
+        u.RecordFill = 0;
+        u.CheckSum = kCheckSumStart;
+    }
+}
+
+void SaveImageListing(Unit7& u, TRichEdit& listing, const std::string& fileName) {
+    u.AddrLow = 0;
+    u.AddrHigh = 0;
+    listing.AddLine(kEndOfFileRecord);
+    listing.SaveToFile(fileName);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "app/unit7.h"
+#include "toolkit/richedit.h"
+
+namespace tavrik {
+
+inline constexpr int kImageRecords = 32;  // 31 of 16 bytes and one of 8
+
+// Refuses, before anything changes, an image whose records would reach beyond
+// the 16-bit addresses that a data record can carry.
+void CheckImageFits(const Unit7& u);
+
+// Appends ImageBuf[1..504] to the listing as 32 records at the current address.
+void ListImage(Unit7& u, TRichEdit& listing);
+
+// Closes the batch: the address counter back to 0, the end-of-file record
+// added, and the whole listing written to fileName.
+void SaveImageListing(Unit7& u, TRichEdit& listing, const std::string& fileName);
+
+}  // namespace tavrik

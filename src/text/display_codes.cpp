@@ -1,0 +1,66 @@
+#include "text/display_codes.h"
+
+#include <array>
+
+namespace tavrik {
+
+namespace {
+
+struct Sign {
+    char character;
+    int code;
+};
+
+// The signs of the display's character set; letters and digits follow below.
+constexpr std::array<Sign, 25> kSigns = {{
+    {'!', 65}, {'"', 64}, {'#', 76}, {'$', 80}, {'%', 78}, {'&', 79}, {'\'', 255}, {'(', 67}, {')', 68},
+    {'*', 73}, {'+', 71}, {',', 63}, {'-', 72}, {'.', 62}, {'/', 74}, {':', 69},  {';', 70}, {'<', 83},
+    {'=', 90}, {'>', 82}, {'?', 66}, {'[', 88}, {']', 89}, {'^', 81}, {'_', 84},
+}};
+
+// -1 where a printable ASCII character has no row; nothing above 0x7E has one.
+constexpr std::array<int, 128> MakeTable() {
+    std::array<int, 128> table{};
+    for (int& code : table) code = -1;
+    for (int i = 0; i < 26; ++i) {
+        table['A' + i] = i;
+        table['a' + i] = 26 + i;
+    }
+    for (int i = 0; i < 10; ++i) table['0' + i] = 52 + i;
+    for (const Sign& sign : kSigns) table[static_cast<unsigned char>(sign.character)] = sign.code;
+    return table;
+}
+
+constexpr std::array<int, 128> kTable = MakeTable();
+
+}  // namespace
+
+std::optional<int> DisplayCodeOf(char32_t c) {
+    if (c >= kTable.size() || kTable[c] < 0) return std::nullopt;
+    return kTable[c];
+}
+
+int NextDisplayCode(Unit7& u, TRichEdit& source) {
+    for (;;) {
+        source.SetSelStart(u.TextPos);
+        source.SetSelLength(1);
+        const std::u32string t = source.SelText();
+
+        if (t.size() == 1)
+            if (const std::optional<int> code = DisplayCodeOf(t[0])) u.CharCode = *code;
+        if (t.empty() || t == U" ") {
+            u.SpaceRun = u.SpaceRun + 1;
+            if (u.SpaceRun == 1) u.CharCode = kBlankCode;
+            if (u.SpaceRun >= 2 && u.SpaceRun <= 29) {
+                u.TextPos = u.TextPos + 1;
+                continue;  // dropped: this blank yields no code
+            }
+            if (u.SpaceRun > kSpaceCycle - 1) u.SpaceRun = 0;
+        }
+        if (t != U" ") u.SpaceRun = 0;
+        u.TextPos = u.TextPos + 1;
+        return u.CharCode;
+    }
+}
+
+}  // namespace tavrik

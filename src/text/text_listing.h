@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "app/unit7.h"
+#include "toolkit/richedit.h"
+
+namespace tavrik {
+
+inline constexpr int kTextImageBytes = 8192;
+inline constexpr int kTextRecords = 512;  // of 16 codes each, at 0000 to 1FF0
+
+// Rebuilds the listing as the 8192-code image of the source pane's text: 512
+// records and the end-of-file record, at addresses 0000 to 1FFF.
+void BuildTextListing(Unit7& u, TRichEdit& source, TRichEdit& listing);
+
+// Builds the listing and writes it to fileName, then resets the scan. The
+// earlier file is replaced only by a complete new one; after a failed write the
+// state stays as the listing left it.
+void SaveTextListing(Unit7& u, TRichEdit& source, TRichEdit& listing, const std::string& fileName);
+
+}  // namespace tavrik

@@ -1,0 +1,351 @@
+#include "toolkit/bmp.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+
+#include "toolkit/errors.h"
+
+namespace tavrik {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+using Palette = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitfields = 3;
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kCoreHeaderSize = 12;
+constexpr std::size_t kInfoHeaderSize = 40;
+
+// Caps what a file may make us allocate: a tiny RLE file can claim any size.
+constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
+
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
+
+// Every read goes through here, so no offset from the file can reach past its end.
+void Need(Bytes file, std::uint64_t offset, std::uint64_t count) {
+    if (offset > file.size() || count > file.size() - offset) throw EReadError();
+}
+
+std::uint16_t U16(Bytes file, std::size_t at) {
+    Need(file, at, 2);
+    return static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
+}
+
+// Unchecked: callers have already checked the whole range.
+std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+std::uint32_t U32(Bytes file, std::size_t at) {
+    Need(file, at, 4);
+    return Le32(file.data() + at);
+}
+
+std::int32_t I32(Bytes file, std::size_t at) { return static_cast<std::int32_t>(U32(file, at)); }
+
+struct Header {
+    std::uint32_t size = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // |biHeight|
+    bool topDown = false;
+    int bpp = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t sizeImage = 0;
+    std::uint32_t colorsUsed = 0;
+
+    bool Rle() const { return compression == kRle8 || compression == kRle4; }
+};
+
+struct Masks {
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+    std::uint32_t alpha = 0;
+};
+
+// Whatever can be told from the first bytes is told: a wrong signature is not a
+// bitmap at all, a right one cut short is a truncated bitmap.
+std::uint32_t ReadFileHeader(Bytes file) {
+    const std::size_t known = std::min<std::size_t>(file.size(), 2);
+    for (std::size_t i = 0; i < known; ++i) {
+        if (file[i] != "BM"[i]) throw EInvalidGraphic();
+    }
+    Need(file, 0, kFileHeaderSize);
+    return U32(file, 10);
+}
+
+bool ValidCombination(int bpp, std::uint32_t compression) {
+    switch (compression) {
+    case kRgb:
+        return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    case kRle8:
+        return bpp == 8;
+    case kRle4:
+        return bpp == 4;
+    case kBitfields:
+        return bpp == 16 || bpp == 32;
+    default:
+        return false;
+    }
+}
+
+Header ReadInfoHeader(Bytes file) {
+    constexpr std::size_t at = kFileHeaderSize;
+    Header h;
+    h.size = U32(file, at);
+    switch (h.size) {
+    case 12: case 40: case 52: case 56: case 108: case 124:
+        break;
+    default:
+        throw EInvalidGraphic();
+    }
+    Need(file, at, h.size);
+
+    std::uint16_t planes = 0;
+    if (h.size == kCoreHeaderSize) {
+        h.width = U16(file, at + 4);
+        h.height = U16(file, at + 6);
+        planes = U16(file, at + 8);
+        h.bpp = U16(file, at + 10);
+    } else {
+        h.width = I32(file, at + 4);
+        const std::int64_t height = I32(file, at + 8);
+        h.topDown = height < 0;
+        h.height = height < 0 ? -height : height;
+        planes = U16(file, at + 12);
+        h.bpp = U16(file, at + 14);
+        h.compression = U32(file, at + 16);
+        h.sizeImage = U32(file, at + 20);
+        h.colorsUsed = U32(file, at + 32);
+    }
+
+    if (planes != 1 || h.width <= 0 || h.height == 0) throw EInvalidGraphic();
+    // 64-bit product cannot overflow: both factors are at most 2^31.
+    if (h.width * h.height > kMaxPixels) throw EInvalidGraphic();
+    if (!ValidCombination(h.bpp, h.compression)) throw EInvalidGraphic();
+    if (h.Rle() && h.topDown) throw EInvalidGraphic();
+    return h;
+}
+
+bool Contiguous(std::uint32_t mask) {
+    const std::uint32_t run = mask >> std::countr_zero(mask);
+    return (run & (run + 1)) == 0;
+}
+
+void CheckMasks(const Masks& m) {
+    const std::uint32_t all[] = {m.red, m.green, m.blue, m.alpha};
+    std::uint32_t seen = 0;
+    for (std::uint32_t mask : all) {
+        if (mask == 0) continue;
+        if (!Contiguous(mask) || (seen & mask) != 0) throw EInvalidGraphic();
+        seen |= mask;
+    }
+}
+
+// Advances `end` past masks stored after a 40-byte header.
+Masks ReadMasks(Bytes file, const Header& h, std::size_t& end) {
+    Masks m;
+    if (h.compression == kBitfields) {
+        const std::size_t at = h.size == kInfoHeaderSize ? end : kFileHeaderSize + kInfoHeaderSize;
+        m.red = U32(file, at);
+        m.green = U32(file, at + 4);
+        m.blue = U32(file, at + 8);
+        if (h.size == kInfoHeaderSize) {
+            end += 12;
+        } else if (h.size >= 56) {
+            m.alpha = U32(file, at + 12);
+        }
+        CheckMasks(m);
+    } else if (h.bpp == 16) {
+        m = {0x7C00, 0x03E0, 0x001F, 0};
+    } else if (h.bpp == 32) {
+        m = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    }
+    return m;
+}
+
+// Advances `end` past the palette. Pictures above 8 bpp carry none we use.
+Palette ReadPalette(Bytes file, const Header& h, std::size_t& end) {
+    if (h.bpp > 8) return {};
+    const std::uint64_t limit = std::uint64_t{1} << h.bpp;
+    const std::uint64_t count = h.colorsUsed == 0 ? limit : h.colorsUsed;
+    if (count > limit) throw EInvalidGraphic();
+    const std::size_t entry = h.size == kCoreHeaderSize ? 3 : 4;
+    Need(file, end, count * entry);
+
+    Palette palette(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = file.data() + end + i * entry;
+        palette[i] = kOpaqueBlack | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    }
+    end += count * entry;
+    return palette;
+}
+
+// Writers that leave bfOffBits at 0 put the pixels straight after the palette.
+std::size_t PixelOffset(Bytes file, std::uint32_t offBits, std::size_t headersEnd) {
+    if (offBits == 0) return headersEnd;
+    if (offBits < headersEnd || offBits > file.size()) throw EInvalidGraphic();
+    return offBits;
+}
+
+std::uint32_t Lookup(const Palette& palette, std::uint32_t index) {
+    if (index >= palette.size()) throw EInvalidGraphic();
+    return palette[index];
+}
+
+// One bitfield channel, scaled from its own width to 8 bits with rounding.
+class Channel {
+public:
+    Channel(std::uint32_t mask, std::uint32_t absent)
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_), absent_(absent) {}
+
+    std::uint32_t operator()(std::uint32_t pixel) const {
+        if (mask_ == 0) return absent_;
+        const std::uint64_t value = (pixel & mask_) >> shift_;
+        return static_cast<std::uint32_t>((value * 255 + max_ / 2) / max_);
+    }
+
+private:
+    std::uint32_t mask_;
+    int shift_;
+    std::uint64_t max_;
+    std::uint32_t absent_;
+};
+
+class MaskedColor {
+public:
+    explicit MaskedColor(const Masks& m)
+        : red_(m.red, 0), green_(m.green, 0), blue_(m.blue, 0), alpha_(m.alpha, 255) {}
+
+    std::uint32_t operator()(std::uint32_t pixel) const {
+        return alpha_(pixel) << 24 | red_(pixel) << 16 | green_(pixel) << 8 | blue_(pixel);
+    }
+
+private:
+    Channel red_, green_, blue_, alpha_;
+};
+
+void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& palette,
+                const Masks& masks, Bitmap& out) {
+    // Sizes stay far below 2^63: width * height is capped above.
+    const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
+    Need(file, at, stride * static_cast<std::uint64_t>(h.height));
+    out.Pixels.resize(static_cast<std::size_t>(h.width * h.height));
+
+    const MaskedColor masked(masks);
+    const auto width = static_cast<std::size_t>(h.width);
+    for (std::int64_t r = 0; r < h.height; ++r) {
+        const std::uint8_t* row = file.data() + at + static_cast<std::size_t>(r) * stride;
+        const std::int64_t outRow = h.topDown ? r : h.height - 1 - r;
+        std::uint32_t* dst = out.Pixels.data() + static_cast<std::size_t>(outRow) * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            switch (h.bpp) {
+            case 1:
+            case 4:
+            case 8: {
+                const std::size_t bit = x * h.bpp;
+                const int shift = 8 - h.bpp - static_cast<int>(bit % 8);
+                dst[x] = Lookup(palette, (row[bit / 8] >> shift) & ((1u << h.bpp) - 1));
+                break;
+            }
+            case 16:
+                dst[x] = masked(std::uint32_t{row[2 * x]} | std::uint32_t{row[2 * x + 1]} << 8);
+                break;
+            case 24:
+                dst[x] = kOpaqueBlack | std::uint32_t{row[3 * x + 2]} << 16 |
+                         std::uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
+                break;
+            default:
+                dst[x] = masked(Le32(row + 4 * x));
+                break;
+            }
+        }
+    }
+}
+
+// Unwritten pixels (skipped by deltas or early line ends) stay opaque black.
+void DecodeRle(Bytes file, std::size_t at, const Header& h, const Palette& palette, Bitmap& out) {
+    std::size_t end = file.size();
+    if (h.sizeImage != 0) {
+        Need(file, at, h.sizeImage);
+        end = at + h.sizeImage;
+    }
+    const Bytes data = file.subspan(at, end - at);
+    out.Pixels.assign(static_cast<std::size_t>(h.width * h.height), kOpaqueBlack);
+
+    std::size_t pos = 0;
+    auto next = [&]() -> std::uint8_t {
+        if (pos >= data.size()) throw EReadError();
+        return data[pos++];
+    };
+    std::int64_t x = 0;
+    std::int64_t y = 0;  // counted from the bottom row, as stored
+    auto room = [&](std::int64_t count) {
+        if (y >= h.height || x + count > h.width) throw EInvalidGraphic();
+    };
+    auto put = [&](std::uint32_t index) {
+        const auto row = static_cast<std::size_t>(h.height - 1 - y);
+        out.Pixels[row * static_cast<std::size_t>(h.width) + static_cast<std::size_t>(x++)] =
+            Lookup(palette, index);
+    };
+    const bool four = h.compression == kRle4;
+    auto nibble = [](std::uint8_t byte, int i) { return i % 2 == 0 ? byte >> 4 : byte & 0x0F; };
+
+    for (;;) {
+        const std::uint8_t count = next();
+        const std::uint8_t code = next();
+        if (count > 0) {
+            room(count);
+            for (int i = 0; i < count; ++i) put(four ? nibble(code, i) : code);
+        } else if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            return;
+        } else if (code == 2) {
+            x += next();
+            y += next();
+            if (x > h.width || y >= h.height) throw EInvalidGraphic();
+        } else {
+            room(code);
+            std::uint8_t byte = 0;
+            for (int i = 0; i < code; ++i) {
+                if (!four || i % 2 == 0) byte = next();
+                put(four ? nibble(byte, i) : byte);
+            }
+            const int used = four ? (code + 1) / 2 : code;
+            if (used % 2 != 0) next();  // absolute runs end on a word boundary
+        }
+    }
+}
+
+}  // namespace
+
+Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
+    if (file.empty()) return {};
+    const std::uint32_t offBits = ReadFileHeader(file);
+    const Header h = ReadInfoHeader(file);
+    std::size_t end = kFileHeaderSize + h.size;
+    const Masks masks = ReadMasks(file, h, end);
+    const Palette palette = ReadPalette(file, h, end);
+    const std::size_t at = PixelOffset(file, offBits, end);
+
+    Bitmap out;
+    out.Width = static_cast<int>(h.width);
+    out.Height = static_cast<int>(h.height);
+    if (h.Rle()) {
+        DecodeRle(file, at, h, palette, out);
+    } else {
+        DecodeRows(file, at, h, palette, masks, out);
+    }
+    return out;
+}
+
+}  // namespace tavrik

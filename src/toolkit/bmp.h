@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tavrik {
+
+// A decoded picture for display: Width x Height pixels, top row first, each 0xAARRGGBB.
+struct Bitmap {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+    bool Empty() const { return Width == 0 || Height == 0; }
+};
+
+// Decodes a whole .bmp file held in memory. Empty input yields an empty picture.
+// Throws EInvalidGraphic or EReadError (see below).
+//
+// EReadError: the file ends inside the file header, the info header, the masks,
+// the palette or the pixel data (for RLE: before the end-of-bitmap marker).
+// EInvalidGraphic: anything else that makes the file unusable as a picture.
+//
+// Rules for the cases files disagree on:
+// - bfOffBits == 0 means the pixel data follows the palette (or masks) directly.
+// - planes must be 1.
+// - pixels an RLE stream never writes are opaque black (0xFF000000).
+// - pictures of more than 64 Mi pixels are refused, whatever their format.
+// - alpha is read only from a bitfield alpha mask; everything else is opaque.
+Bitmap DecodeBmp(std::span<const std::uint8_t> file);
+
+}  // namespace tavrik

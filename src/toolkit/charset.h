@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+// Decodes a text file for a pane: strict UTF-8 (a leading byte-order mark is not
+// text) when the whole file is valid UTF-8, otherwise Windows-1250, one byte per
+// character. Every line break (CR LF, lone LF, lone CR) becomes CR LF.
+std::u32string DecodeText(std::string_view bytes);
+
+// Makes every line break of a text CR LF, as the pane holds them.
+std::u32string NormalizeLineBreaks(std::u32string_view text);
+
+// One byte per character, as the pane writes its text to a file: Windows-1250,
+// with "?" for a character the code page has no byte for.
+std::string EncodeWindows1250(std::u32string_view text);
+
+std::string ToUtf8(std::u32string_view text);
+std::u32string FromUtf8(std::string_view utf8);
+
+}  // namespace tavrik

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/controls.h"
+
+namespace tavrik {
+
+// A plain-text pane. Its text is a sequence of characters read by position;
+// every line break is two positions, CR then LF. Seen as lines, a break at the
+// very end opens no further line.
+class TRichEdit : public TControl {
+public:
+    static constexpr int kInitialCapacity = 65536;
+    static constexpr int kLoadedCapacity = 2147483632;
+
+    const std::u32string& Text() const { return text_; }
+    // Replaces the text as the user's typing does; line breaks become CR LF.
+    void SetText(std::u32string_view text);
+    int Length() const { return static_cast<int>(text_.size()); }
+    int Capacity() const { return capacity_; }
+
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    // Places the selection at n with nothing selected; past the end means the end.
+    void SetSelStart(int n);
+    // Extends the selection k positions from its start, but not past the end.
+    void SetSelLength(int k);
+    // The selected characters; empty at and past the end of the text.
+    std::u32string SelText() const;
+
+    int LineCount() const;
+    std::u32string Line(int i) const;
+
+    // Appends s as the new last line. Raises EOutOfResources ("RichEdit line
+    // insertion error") and adds nothing when the text would exceed the capacity.
+    void AddLine(std::u32string_view s);
+    // The same for a line of plain ASCII, as the listings are made of.
+    void AddLine(std::string_view ascii);
+    // Removes line i with the line break that ends it.
+    void DeleteLine(int i);
+    void Clear();
+
+    // Makes the file's whole content the text and raises the capacity. Raises
+    // EFOpenError and keeps text and capacity when the file cannot be read.
+    void LoadFromFile(const std::string& fileName);
+    // Writes the text one byte per character, nothing added, replacing the file
+    // safely (see ReplaceFile for the errors).
+    void SaveToFile(const std::string& fileName) const;
+
+private:
+    bool EndsWithLineBreak() const;
+    // Position where line i begins, or npos when there is no such line.
+    std::size_t LineStart(int i) const;
+
+    std::u32string text_;
+    int capacity_ = kInitialCapacity;
+    int selStart_ = 0;
+    int selLength_ = 0;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,132 @@
+#include "toolkit/runtime.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "toolkit/errors.h"
+
+namespace tavrik {
+
+namespace {
+
+// Closes a descriptor on every way out of a function.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// read() until `size` bytes arrived or the file ended; -1 with errno on failure.
+ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, buffer + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+std::string ExtractFileExt(std::string_view fileName) {
+    const std::size_t pos = fileName.find_last_of(".\\:/");
+    if (pos == std::string_view::npos || fileName[pos] != '.') return {};
+    return std::string(fileName.substr(pos));
+}
+
+std::string IntToStr(int value) { return std::to_string(value); }
+
+int StrToInt(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) throw EConvertError::NotAnInteger(std::string(text));
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') throw EConvertError::NotAnInteger(std::string(text));
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t{INT32_MAX} + 1) throw EConvertError::NotAnInteger(std::string(text));
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) throw EConvertError::NotAnInteger(std::string(text));
+    return static_cast<int>(value);
+}
+
+std::string IntToHex(int value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    auto rest = static_cast<std::uint32_t>(value);
+    std::string out;
+    do {
+        out.insert(out.begin(), kDigits[rest & 0xF]);
+        rest >>= 4;
+    } while (rest != 0);
+    if (static_cast<int>(out.size()) < digits) out.insert(0, static_cast<std::size_t>(digits) - out.size(), '0');
+    return out;
+}
+
+std::string ExpandFileName(std::string_view path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+    return ec ? std::string(path) : absolute.string();
+}
+
+std::string OsErrorText(int errnoValue) {
+    char buffer[256];
+    std::string text = ::strerror_r(errnoValue, buffer, sizeof buffer);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxBytes) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw EInOutError::FromErrno(errno);
+    std::vector<std::uint8_t> buffer(maxBytes);
+    const ssize_t got = ReadFully(fd.get(), reinterpret_cast<char*>(buffer.data()), maxBytes);
+    if (got < 0) throw EInOutError::FromErrno(errno);
+    buffer.resize(static_cast<std::size_t>(got));
+    return buffer;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const std::string fullPath = ExpandFileName(path);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw EFOpenError(fullPath, OsErrorText(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw EFOpenError(fullPath, OsErrorText(errno));
+    if (S_ISDIR(info.st_mode)) throw EFOpenError(fullPath, OsErrorText(EISDIR));
+
+    std::string content;
+    // Size the buffer once for regular files; pipes and the like grow as they go.
+    std::size_t chunk = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+    for (;;) {
+        const std::size_t old = content.size();
+        content.resize(old + chunk);
+        const ssize_t got = ReadFully(fd.get(), content.data() + old, chunk);
+        if (got < 0) throw EFOpenError(fullPath, OsErrorText(errno));
+        content.resize(old + static_cast<std::size_t>(got));
+        if (static_cast<std::size_t>(got) < chunk) break;
+        chunk = 65536;
+    }
+    return content;
+}
+
+}  // namespace tavrik

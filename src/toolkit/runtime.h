@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+// The extension of a file name: from its last "." to the end, dot included, or
+// empty when a folder separator ("\", ":" or "/") follows that dot or there is none.
+std::string ExtractFileExt(std::string_view fileName);
+
+// Decimal text without sign for non-negative values, separators or leading zeros.
+std::string IntToStr(int value);
+
+// Decimal text (an optional sign, then digits) to a 32-bit integer; anything else
+// raises EConvertError with the text in its message.
+int StrToInt(std::string_view text);
+
+// Upper-case hexadecimal, left-padded with 0 to at least `digits` digits.
+std::string IntToHex(int value, int digits);
+
+// The path made absolute against the current folder; used in messages and kept
+// for later opens, so it is not normalised (a ".." may follow a symlink).
+std::string ExpandFileName(std::string_view path);
+
+// The system's description of an errno value, without trailing blanks, line
+// breaks and periods (the error box adds its own period).
+std::string OsErrorText(int errnoValue);
+
+// Untyped block read: up to maxBytes from the start of the file. A short read is
+// no error; a failing open or read raises EInOutError.
+std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxBytes);
+
+// The whole file; a failing open or read raises EFOpenError with the full path.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace tavrik

@@ -1,0 +1,114 @@
+#include "bitmap/bank_packing.h"
+
+#include <gtest/gtest.h>
+
+#include "support/bitmaps.h"
+#include "support/expect_error.h"
+#include "toolkit/charset.h"
+#include "toolkit/errors.h"
+
+namespace tavrik {
+namespace {
+
+TRichEdit PaneWith(const std::vector<std::string>& lines) {
+    TRichEdit pane;
+    for (const std::string& line : lines) pane.AddLine(line);
+    return pane;
+}
+
+std::vector<std::uint8_t> Pack(Unit7& u, TRichEdit& pane) {
+    BeginAdd(u);
+    PackBanks(u, pane);
+    EXPECT_EQ(u.RecordNo, 504);
+    return std::vector<std::uint8_t>(u.ImageBuf.begin() + 1, u.ImageBuf.begin() + 505);
+}
+
+TEST(PackBanks, TurnsTheBitTextIntoColumnBytesBankByBank) {
+    Unit7 u;
+    TRichEdit ones = PaneWith(test::UniformBitText('1'));
+    EXPECT_EQ(Pack(u, ones), std::vector<std::uint8_t>(504, 0x00));
+    EXPECT_EQ(ones.Length(), 0) << "every line read is deleted";
+    TRichEdit zeros = PaneWith(test::UniformBitText('0'));
+    EXPECT_EQ(Pack(u, zeros), std::vector<std::uint8_t>(504, 0xFF));
+}
+
+TEST(PackBanks, OneLitPixelSetsExactlyItsBit) {
+    struct Row {
+        int line;      // 1-based
+        int position;  // 0-based in the line
+        int place;     // 1-based in ImageBuf
+        std::uint8_t byte;
+    };
+    const Row rows[] = {{1, 0, 1, 0x01}, {8, 166, 84, 0x80}, {9, 0, 85, 0x01}, {48, 166, 504, 0x80}, {20, 40, 189, 0x08}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.place);
+        std::vector<std::string> text = test::UniformBitText('1');
+        text[row.line - 1][row.position] = '0';
+        TRichEdit pane = PaneWith(text);
+        Unit7 u;
+        std::vector<std::uint8_t> expected(504, 0x00);
+        expected[row.place - 1] = row.byte;
+        EXPECT_EQ(Pack(u, pane), expected);
+    }
+}
+
+TEST(PackBanks, AnyDigitButOneSetsTheBitAndOddPositionsAreNeverRead) {
+    const test::PixelBits pixels = test::PatternPixels(11);
+    std::vector<std::string> text;
+    for (const auto& row : pixels) {
+        std::string line;
+        for (std::size_t col = 0; col < 84; ++col) {
+            line += row[col] ? "023456789"[col % 9] : '1';
+            line += "x*- Q"[col % 5];
+        }
+        line += "trailing text after position 167";
+        text.push_back(line);
+    }
+    text.push_back("left for later");
+    TRichEdit pane = PaneWith(text);
+    Unit7 u;
+    EXPECT_EQ(Pack(u, pane), test::DisplayImage(pixels));
+    EXPECT_EQ(pane.Text(), U"left for later\r\n") << "lines after the 48th stay";
+}
+
+TEST(PackBanks, StopsAtTheFirstReadThatIsNotADigit) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> text;
+        const char* message;
+        int linesLeft;
+        int bytesCopied;
+    };
+    std::vector<std::string> letter = test::UniformBitText('1');
+    letter[10][6] = 'H';
+    std::vector<std::string> shortLine = test::UniformBitText('1');
+    shortLine[2].resize(100);
+    std::vector<std::string> tenLines = test::UniformBitText('0');
+    tenLines.resize(10);
+    const Row rows[] = {
+        {"a letter", letter, "'H' is not a valid integer value", 38, 84},
+        {"a line too short", shortLine, "'\r' is not a valid integer value", 46, 0},
+        {"too few lines", tenLines, "'' is not a valid integer value", 0, 84},
+        {"an empty pane", {}, "'' is not a valid integer value", 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRichEdit pane = PaneWith(row.text);
+        Unit7 u;
+        u.AddrLow = 0x12;
+        BeginAdd(u);
+        EXPECT_THROW_MSG(PackBanks(u, pane), EConvertError, row.message);
+        EXPECT_EQ(pane.LineCount(), row.linesLeft);
+        EXPECT_EQ(u.RecordNo, row.bytesCopied);
+        EXPECT_EQ(u.AddrLow, 0x12);
+        EXPECT_EQ(u.CheckSum, 65520);
+
+        const std::u32string before = pane.Text();
+        BeginAdd(u);
+        EXPECT_THROW_MSG(PackBanks(u, pane), EConvertError, row.message);  // the next ADD fails alike
+        EXPECT_EQ(pane.Text(), before) << "and deletes nothing";
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""tavrik-cli on real files: bitmaps made by ImageMagick, listings read back by
+SRecord's srec_cat and python's intelhex, and compared byte for byte with the
+display image worked out from the picture itself."""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
+WIDTH, HEIGHT = 84, 48
+
+
+def read_bytes(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
+def run(*args, cwd):
+    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+
+
+def make_bitmap(folder, name, lit, fmt):
+    """Draws the picture as a PBM (1 = black) and lets ImageMagick write it."""
+    pbm = os.path.join(folder, name + ".pbm")
+    with open(pbm, "w") as out:
+        out.write(f"P1\n{WIDTH} {HEIGHT}\n")
+        for row in lit:
+            out.write(" ".join("1" if black else "0" for black in row) + "\n")
+    path = os.path.join(folder, name)
+    subprocess.run(["convert", pbm, "-type", "bilevel", f"{fmt}:{path}"], check=True)
+    return path
+
+
+def palette_white_index(path):
+    """Which palette index of a one-bit BMP is white, read from its own header."""
+    data = read_bytes(path)
+    header_size = int.from_bytes(data[14:18], "little")
+    entry1 = data[14 + header_size + 4: 14 + header_size + 7]
+    return 1 if entry1 == b"\xff\xff\xff" else 0
+
+
+def display_image(black, white_index):
+    """Bank bytes: bit k of (bank, column) is the pixel's bit at row 8*bank+k."""
+    image = bytearray(504)
+    for bank in range(6):
+        for col in range(WIDTH):
+            for bit in range(8):
+                pixel_bit = white_index if not black[bank * 8 + bit][col] else 1 - white_index
+                if pixel_bit:
+                    image[bank * 84 + col] |= 1 << bit
+    return bytes(image)
+
+
+def srec_bytes(hex_path, folder):
+    out = os.path.join(folder, "out.bin")
+    subprocess.run(["srec_cat", hex_path, "-intel", "-o", out, "-binary"], check=True)
+    return read_bytes(out)
+
+
+def pattern(seed):
+    rng = random.Random(seed)
+    return [[rng.random() < 0.4 for _ in range(WIDTH)] for _ in range(HEIGHT)]
+
+
+class ImageListing(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tavrik-e2e-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def convert_and_compare(self, formats):
+        pictures, expected = [], b""
+        for i, fmt in enumerate(formats):
+            black = pattern(100 + i)
+            path = make_bitmap(self.dir, f"p{i}.bmp", black, fmt)
+            pictures.append(path)
+            expected += display_image(black, palette_white_index(path))
+        result = run("image", *pictures, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        listing = os.path.join(self.dir, "temp.hex")
+        self.assertEqual(srec_bytes(listing, self.dir), expected)
+        text = read_bytes(listing)
+        self.assertTrue(text.endswith(b"\r\n:00000001FF\r\n"))
+        self.assertEqual(text.count(b"\r\n"), 32 * len(formats) + 1)
+        return text
+
+    def test_one_bit_bmp3(self):
+        self.assertEqual(os.path.getsize(make_bitmap(self.dir, "x.bmp", pattern(1), "BMP3")), 638)
+        self.convert_and_compare(["BMP3"])
+
+    def test_default_bmp_with_its_larger_header(self):
+        self.convert_and_compare(["BMP"])
+
+    def test_three_images_at_consecutive_addresses(self):
+        self.convert_and_compare(["BMP3", "BMP", "BMP3"])
+
+    def test_output_option_and_intelhex_agree(self):
+        from intelhex import IntelHex
+        black = pattern(7)
+        path = make_bitmap(self.dir, "a.bmp", black, "BMP3")
+        os.makedirs(os.path.join(self.dir, "out"))
+        result = run("image", "-o", "out/listing.hex", path, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "temp.hex")))
+        ih = IntelHex(os.path.join(self.dir, "out", "listing.hex"))
+        self.assertEqual(ih.tobinstr(), display_image(black, palette_white_index(path)))
+
+    def test_only_the_first_1000_bytes_of_a_larger_file_count(self):
+        path = os.path.join(self.dir, "big.bmp")
+        subprocess.run(["convert", "-size", "84x48", "plasma:", "-seed", "3", "-type", "palette",
+                        "BMP3:" + path], check=True)
+        data = read_bytes(path)
+        self.assertGreater(len(data), 1000)
+        result = run("image", path, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # Rows are the 576 bytes before offset 1000, line r from 1000 - 12 r;
+        # a column bit of 1 in the file is a set bit in the image.
+        rows = data[424:1000]
+        bits = [[(rows[576 - 12 * (r + 1) + k // 8] >> (7 - k % 8)) & 1 for k in range(WIDTH)]
+                for r in range(HEIGHT)]
+        expected = bytearray(504)
+        for bank in range(6):
+            for col in range(WIDTH):
+                for bit in range(8):
+                    if bits[bank * 8 + bit][col]:
+                        expected[bank * 84 + col] |= 1 << bit
+        self.assertEqual(srec_bytes(os.path.join(self.dir, "temp.hex"), self.dir), bytes(expected))
+
+
+class Failures(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tavrik-e2e-")
+        self.good = make_bitmap(self.dir, "good.bmp", pattern(2), "BMP3")
+        with open(os.path.join(self.dir, "temp.hex"), "wb") as out:
+            out.write(b"earlier")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def expect_failure(self, args, message, code=1):
+        result = run(*args, cwd=self.dir)
+        self.assertEqual(result.returncode, code, result.stderr)
+        if message is not None:
+            self.assertEqual(result.stderr, message + "\n")
+        self.assertEqual(read_bytes(os.path.join(self.dir, "temp.hex")), b"earlier")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["good.bmp", "good.bmp.pbm", "temp.hex"])
+
+    def test_bad_inputs_leave_the_earlier_listing(self):
+        missing = os.path.join(self.dir, "missing.bmp")
+        self.expect_failure(["image", self.good, missing],
+                            f'Cannot open file "{missing}". No such file or directory.')
+        self.expect_failure(["image", self.good, "GOOD.BMP"],
+                            'Cannot convert "GOOD.BMP": a bitmap must have the extension ".bmp", '
+                            'written in lower case.')
+        not_a_folder = os.path.join(self.dir, "temp.hex", "x")
+        self.expect_failure(["image", "-o", not_a_folder, self.good],
+                            f'Cannot create file "{not_a_folder}". Not a directory.')
+        handle, empty = tempfile.mkstemp(suffix=".bmp")
+        os.close(handle)
+        try:
+            self.expect_failure(["image", self.good, empty], None)
+        finally:
+            os.remove(empty)
+
+    def test_usage_errors_exit_with_2(self):
+        for args in (["image"], ["frobnicate", "x"], ["image", "-o"], ["text", "a.txt", "b.txt"], ["image", "-x"], []):
+            with self.subTest(args=args):
+                self.expect_failure(args, None, code=2)
+
+    def test_help_and_version(self):
+        self.assertIn("tavrik-cli image", run("--help", cwd=self.dir).stdout)
+        self.assertRegex(run("--version", cwd=self.dir).stdout, r"^tavrik-cli \d+\.\d+\.\d+\n$")
+
+
+class TextListing(unittest.TestCase):
+    def test_text_hex_holds_the_codes(self):
+        from intelhex import IntelHex
+        folder = tempfile.mkdtemp(prefix="tavrik-e2e-")
+        try:
+            with open(os.path.join(folder, "hello.txt"), "w", encoding="utf-8") as out:
+                out.write("Hello, World!\n\u00e9A")
+            result = run("text", "hello.txt", cwd=folder)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            codes = [7, 30, 37, 37, 40, 63, 255, 22, 40, 43, 37, 29, 65, 65, 65, 65, 0]
+            expected = bytes(codes) + b"\xff" * (8192 - len(codes))
+            ih = IntelHex(os.path.join(folder, "text.hex"))
+            self.assertEqual(ih.tobinstr(start=0, size=8192), expected)
+            self.assertEqual(srec_bytes(os.path.join(folder, "text.hex"), folder), expected)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,69 @@
+#include "toolkit/charset.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrik {
+namespace {
+
+TEST(DecodeText, ValidUtf8IsOneCharacterPerCodePointWithoutTheByteOrderMark) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::u32string text;
+    };
+    const Row rows[] = {
+        {"ascii", "Hello", U"Hello"},
+        {"two-byte letters", "\xC3\xA9\xC4\xBE", U"\u00E9\u013E"},  // é ľ
+        {"byte-order mark dropped", "\xEF\xBB\xBF" "A", U"A"},
+        {"four-byte character", "\xF0\x9F\x98\x80", U"\U0001F600"},
+        {"a mark later on is text", "A\xEF\xBB\xBF", U"A\uFEFF"},
+        {"empty", "", U""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DecodeText(row.bytes), row.text);
+    }
+}
+
+TEST(DecodeText, AnythingButStrictUtf8IsReadAsWindows1250) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::u32string text;
+    };
+    const Row rows[] = {
+        {"East European letters", "\xBE\xE9\x9A", U"\u013E\u00E9\u0161"},  // ľ é š
+        {"overlong slash", "\xC0\xAF", U"\u0154\u017B"},
+        {"surrogate", "\xED\xA0\x80", U"\u00ED\u00A0\u20AC"},
+        {"cut-off sequence", "A\xC3", U"A\u0102"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", U"\u00F4\u0090\u20AC\u20AC"},
+        {"unassigned bytes stay one character each", "\x81\x83\x88\x90\x98", U"\u0081\u0083\u0088\u0090\u0098"},
+        {"mark is not stripped from a legacy file", "\xEF\xBB\xBF\xFF", U"\u010F\u00BB\u017C\u02D9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DecodeText(row.bytes), row.text);
+    }
+}
+
+TEST(DecodeText, EveryLineBreakBecomesCrLf) {
+    EXPECT_EQ(DecodeText("a\r\nb\nc\rd\n\re\r"), U"a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
+    EXPECT_EQ(DecodeText("\xE9\n"), U"\u00E9\r\n");  // the Windows-1250 road too
+}
+
+TEST(EncodeWindows1250, IsTheInverseOfTheLegacyDecodingForEveryByte) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') all.push_back(static_cast<char>(b));
+    all += "\xFF";  // keeps the whole not valid UTF-8
+    EXPECT_EQ(EncodeWindows1250(DecodeText(all)), all);
+    EXPECT_EQ(EncodeWindows1250(U"A\U0001F600"), "A?");
+}
+
+TEST(Utf8, RoundTrips) {
+    const std::u32string text = U"ABC \u00E9\u013E\u20AC\U0001F600";
+    EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,108 @@
+#include "toolkit/runtime.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+#include "support/expect_error.h"
+#include "support/temp_dir.h"
+#include "toolkit/errors.h"
+
+namespace tavrik {
+namespace {
+
+TEST(ExtractFileExt, TakesTheTextFromTheLastDotUnlessAFolderFollows) {
+    struct Row {
+        const char* name;
+        const char* path;
+        const char* ext;
+    };
+    const Row rows[] = {
+        {"plain", "/home/u/logo.bmp", ".bmp"},
+        {"capitals kept", "/home/u/LOGO.BMP", ".BMP"},
+        {"last dot wins", "/home/u/a.tar.txt", ".txt"},
+        {"no dot", "/home/u/README", ""},
+        {"dot only in a folder", "/home/u/v1.2/README", ""},
+        {"backslash ends it", "C:\\a.b\\c", ""},
+        {"colon ends it", "a.b:c", ""},
+        {"trailing dot", "/x/name.", "."},
+        {"hidden file", "/x/.bmp", ".bmp"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ExtractFileExt(row.path), row.ext);
+    }
+}
+
+TEST(IntToHex, UpperCaseWithAtLeastTheDigitsAsked) {
+    EXPECT_EQ(IntToHex(0, 2), "00");
+    EXPECT_EQ(IntToHex(10, 2), "0A");
+    EXPECT_EQ(IntToHex(255, 2), "FF");
+    EXPECT_EQ(IntToHex(256, 2), "100");
+    EXPECT_EQ(IntToHex(0xABCDE, 2), "ABCDE");
+}
+
+TEST(StrToInt, ReadsDecimalTextAndRefusesEverythingElseByName) {
+    EXPECT_EQ(StrToInt("0"), 0);
+    EXPECT_EQ(StrToInt("7"), 7);
+    EXPECT_EQ(StrToInt("-12"), -12);
+    EXPECT_EQ(StrToInt("2147483647"), 2147483647);
+    EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
+    for (const char* bad : {"", " ", "H", "\r", "+", "1a", "2147483648", "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW_MSG(StrToInt(bad), EConvertError, std::string("'") + bad + "' is not a valid integer value");
+    }
+}
+
+TEST(IntToStr, DecimalWithoutSeparators) {
+    EXPECT_EQ(IntToStr(504), "504");
+    EXPECT_EQ(IntToStr(23184), "23184");
+}
+
+TEST(OsErrorText, IsTheSystemTextWithoutTrailingPeriods) {
+    EXPECT_EQ(OsErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(OsErrorText(EACCES), "Permission denied");
+}
+
+TEST(EInOutError, MapsErrnoOntoTheRunTimeMessages) {
+    struct Row {
+        int errnoValue;
+        int code;
+        const char* message;
+    };
+    const Row rows[] = {
+        {ENOENT, 2, "File not found"},      {ENOTDIR, 3, "Invalid filename"},
+        {ENAMETOOLONG, 3, "Invalid filename"}, {EMFILE, 4, "Too many open files"},
+        {EACCES, 5, "File access denied"},  {EIO, EIO, "I/O error 5"},
+        {EISDIR, EISDIR, "I/O error 21"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        const EInOutError error = EInOutError::FromErrno(row.errnoValue);
+        EXPECT_EQ(error.ErrorCode(), row.code);
+        EXPECT_EQ(error.Message(), row.message);
+    }
+}
+
+TEST(BlockRead, ReadsUpToTheLimitAndAShortFileIsNoError) {
+    test::TempDir dir;
+    dir.Write("long", std::string(1500, 'x'));
+    dir.Write("short", "abc");
+    EXPECT_EQ(BlockRead(dir.File("long"), 1000).size(), 1000u);
+    EXPECT_EQ(BlockRead(dir.File("short"), 1000), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+    EXPECT_THROW_MSG(BlockRead(dir.File("missing"), 1000), EInOutError, "File not found");
+    EXPECT_THROW_MSG(BlockRead(dir.Path(), 1000), EInOutError, "I/O error 21");
+}
+
+TEST(ReadWholeFile, NamesTheFullPathAndTheReasonWhenItCannotOpen) {
+    test::TempDir dir;
+    test::ScopedChdir here(dir.Path());
+    EXPECT_THROW_MSG(ReadWholeFile("gone.txt"), EFOpenError,
+                     "Cannot open file \"" + dir.File("gone.txt") + "\". No such file or directory");
+    EXPECT_THROW_MSG(ReadWholeFile(dir.Path()), EFOpenError,
+                     "Cannot open file \"" + dir.Path() + "\". Is a directory");
+    dir.Write("big", std::string(200000, 'q'));
+    EXPECT_EQ(ReadWholeFile("big"), std::string(200000, 'q'));
+}
+
+}  // namespace
+}  // namespace tavrik
