@@ -12,7 +12,7 @@ namespace {
 std::u32string ReadAt(TRichEdit& pane, int position) {
     pane.SetSelStart(position);
     pane.SetSelLength(1);
-    return pane.SelText();
+    return std::u32string(pane.SelText());
 }
 
 TEST(TRichEdit, ReadsOnePositionAtATimeWithLineBreaksAsTwo) {

@@ -17,7 +17,10 @@ void PlaceDataByte(Unit7& u, int b) {
         u.AddrHigh = u.AddrHigh + 1;
     }
     u.CheckSum = u.CheckSum - b;
-    u.DataHex += IntToHex(b, 2);
+    // Data bytes are 0 to 255: always exactly two digits.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    u.DataHex.push_back(kDigits[(b >> 4) & 0xF]);
+    u.DataHex.push_back(kDigits[b & 0xF]);
 }
 
 void MarkShortRecord(Unit7& u) {

@@ -44,7 +44,7 @@ int NextDisplayCode(Unit7& u, TRichEdit& source) {
     for (;;) {
         source.SetSelStart(u.TextPos);
         source.SetSelLength(1);
-        const std::u32string t = source.SelText();
+        const std::u32string_view t = source.SelText();
 
         if (t.size() == 1)
             if (const std::optional<int> code = DisplayCodeOf(t[0])) u.CharCode = *code;

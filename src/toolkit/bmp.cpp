@@ -21,12 +21,12 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12;
 constexpr std::size_t kInfoHeaderSize = 40;
 
-// Caps what a file may make us allocate: a tiny RLE file can claim any size.
+// At most 64 Mi pixels in any format: a tiny RLE file can claim any size, so this bounds allocation.
 constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 
-// Every read goes through here, so no offset from the file can reach past its end.
+// Every range taken from the file is checked here before any byte of it is read.
 void Need(Bytes file, std::uint64_t offset, std::uint64_t count) {
     if (offset > file.size() || count > file.size() - offset) throw EReadError();
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "toolkit/large_buffer.h"
+
 namespace tavrik {
 
 namespace {
@@ -65,71 +67,123 @@ std::optional<char32_t> NextUtf8(std::string_view bytes, std::size_t& i) {
     return code;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();)
-        if (!NextUtf8(bytes, i)) return false;
-    return true;
-}
-
 char32_t FromWindows1250(std::uint8_t b) { return b < 0x80 ? b : kWindows1250High[b - 0x80]; }
 
-// Appends one decoded character, turning every kind of line break into CR LF.
-// `pendingCr` carries a CR whose LF may follow.
-template <typename Out>
-void PutNormalized(Out& out, char32_t c, bool& pendingCr) {
-    if (pendingCr) {
-        out(U'\r');
-        out(U'\n');
-        pendingCr = false;
-        if (c == U'\n') return;
-    }
-    if (c == U'\r') {
-        pendingCr = true;
-    } else if (c == U'\n') {
-        out(U'\r');
-        out(U'\n');
-    } else {
-        out(c);
-    }
+// How many positions a character takes once its line breaks are CR LF: a CR
+// becomes CR LF, an LF right after a CR is already counted, any other LF
+// becomes CR LF.
+inline std::size_t Width(char32_t c, char32_t previous) {
+    if (c == U'\r') return 2;
+    if (c == U'\n') return previous == U'\r' ? 0 : 2;
+    return 1;
 }
 
-// Runs `decode` over the text twice: once to count, once to fill, so a large file
-// is stored without the slack of a growing buffer.
-template <typename Decode>
-std::u32string DecodeNormalized(Decode decode) {
-    std::size_t count = 0;
-    bool pendingCr = false;
-    auto counter = [&](char32_t) { ++count; };
-    decode([&](char32_t c) { PutNormalized(counter, c, pendingCr); });
-    if (pendingCr) count += 2;
+// Fills a text of known length through a small buffer, so that the text's
+// memory is written once and never grows.
+class Writer {
+public:
+    explicit Writer(std::size_t length) { ReserveLarge(text_, length); }
 
-    std::u32string text;
-    text.reserve(count);
-    pendingCr = false;
-    auto append = [&](char32_t c) { text.push_back(c); };
-    decode([&](char32_t c) { PutNormalized(append, c, pendingCr); });
-    if (pendingCr) text.append(U"\r\n");
-    return text;
+    void Put(char32_t c, char32_t previous) {
+        if (c == U'\r' || (c == U'\n' && previous != U'\r')) {
+            Push(U'\r');
+            Push(U'\n');
+        } else if (c != U'\n') {
+            Push(c);
+        }
+    }
+    std::u32string Finish() {
+        text_.append(chunk_.data(), used_);
+        return std::move(text_);
+    }
+
+private:
+    void Push(char32_t c) {
+        chunk_[used_++] = c;
+        if (used_ == chunk_.size()) {
+            text_.append(chunk_.data(), used_);
+            used_ = 0;
+        }
+    }
+
+    std::u32string text_;
+    std::array<char32_t, 4096> chunk_;  // left uninitialised: filled before it is read
+    std::size_t used_ = 0;
+};
+
+// The length of the decoded text, or nothing when the bytes are not strict UTF-8.
+std::optional<std::size_t> Utf8Length(std::string_view bytes) {
+    std::size_t length = 0;
+    char32_t previous = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        char32_t c = b;
+        if (b < 0x80) {
+            ++i;
+        } else if (const std::optional<char32_t> decoded = NextUtf8(bytes, i)) {
+            c = *decoded;
+        } else {
+            return std::nullopt;
+        }
+        length += Width(c, previous);
+        previous = c;
+    }
+    return length;
+}
+
+std::u32string DecodeUtf8(std::string_view bytes, std::size_t length) {
+    Writer out(length);
+    char32_t previous = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        const char32_t c = b < 0x80 ? (++i, char32_t{b}) : *NextUtf8(bytes, i);
+        out.Put(c, previous);
+        previous = c;
+    }
+    return out.Finish();
+}
+
+std::u32string DecodeWindows1250(std::string_view bytes) {
+    std::size_t length = 0;
+    char32_t previous = 0;
+    for (const char b : bytes) {
+        length += Width(static_cast<std::uint8_t>(b), previous);
+        previous = static_cast<std::uint8_t>(b);
+    }
+    Writer out(length);
+    previous = 0;
+    for (const char b : bytes) {
+        const char32_t c = FromWindows1250(static_cast<std::uint8_t>(b));
+        out.Put(c, previous);
+        previous = c;
+    }
+    return out.Finish();
 }
 
 }  // namespace
 
 std::u32string DecodeText(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) {
-        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-        return DecodeNormalized([bytes](auto&& put) {
-            for (std::size_t i = 0; i < bytes.size();) put(*NextUtf8(bytes, i));
-        });
+    if (const std::optional<std::size_t> length = Utf8Length(bytes)) {
+        if (!bytes.starts_with("\xEF\xBB\xBF")) return DecodeUtf8(bytes, *length);
+        return DecodeUtf8(bytes.substr(3), *length - 1);
     }
-    return DecodeNormalized([bytes](auto&& put) {
-        for (const char b : bytes) put(FromWindows1250(static_cast<std::uint8_t>(b)));
-    });
+    return DecodeWindows1250(bytes);
 }
 
 std::u32string NormalizeLineBreaks(std::u32string_view text) {
-    return DecodeNormalized([text](auto&& put) {
-        for (const char32_t c : text) put(c);
-    });
+    std::size_t length = 0;
+    char32_t previous = 0;
+    for (const char32_t c : text) {
+        length += Width(c, previous);
+        previous = c;
+    }
+    Writer out(length);
+    previous = 0;
+    for (const char32_t c : text) {
+        out.Put(c, previous);
+        previous = c;
+    }
+    return out.Finish();
 }
 
 std::string EncodeWindows1250(std::u32string_view text) {

@@ -1,6 +1,7 @@
 #include "toolkit/richedit.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "toolkit/charset.h"
 #include "toolkit/errors.h"
@@ -10,8 +11,29 @@
 namespace tavrik {
 
 namespace {
+
 constexpr std::u32string_view kLineBreak = U"\r\n";
+
+template <typename Char>
+void AppendWidened(std::u32string& text, std::basic_string_view<Char> s) {
+    const std::size_t old = text.size();
+    text.resize(old + s.size());
+    std::transform(s.begin(), s.end(), text.begin() + static_cast<std::ptrdiff_t>(old),
+                   [](Char c) { return static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(c)); });
 }
+
+// Appends a line that holds no line break of its own, if it fits.
+template <typename Char>
+void AddLineTo(std::u32string& text, int capacity, std::basic_string_view<Char> line) {
+    if (text.size() + line.size() + kLineBreak.size() > static_cast<std::size_t>(capacity))
+        throw EOutOfResources("RichEdit line insertion error");
+    const bool breakFirst = !text.empty() && !std::u32string_view(text).ends_with(kLineBreak);
+    if (breakFirst) text += kLineBreak;
+    AppendWidened(text, line);
+    if (!breakFirst) text += kLineBreak;
+}
+
+}  // namespace
 
 void TRichEdit::SetText(std::u32string_view text) {
     text_ = NormalizeLineBreaks(text);
@@ -26,8 +48,8 @@ void TRichEdit::SetSelStart(int n) {
 
 void TRichEdit::SetSelLength(int k) { selLength_ = std::clamp(k, 0, Length() - selStart_); }
 
-std::u32string TRichEdit::SelText() const {
-    return text_.substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
+std::u32string_view TRichEdit::SelText() const {
+    return std::u32string_view(text_).substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
 }
 
 bool TRichEdit::EndsWithLineBreak() const { return std::u32string_view(text_).ends_with(kLineBreak); }
@@ -56,22 +78,21 @@ std::u32string TRichEdit::Line(int i) const {
 }
 
 void TRichEdit::AddLine(std::u32string_view s) {
-    const std::u32string line = NormalizeLineBreaks(s);
-    if (text_.size() + line.size() + 2 > static_cast<std::size_t>(capacity_))
-        throw EOutOfResources("RichEdit line insertion error");
-    if (text_.empty() || EndsWithLineBreak()) {
-        text_ += line;
-        text_ += kLineBreak;
+    if (s.find_first_of(U"\r\n") == std::u32string_view::npos) {
+        AddLineTo(text_, capacity_, s);
     } else {
-        text_ += kLineBreak;
-        text_ += line;
+        AddLineTo(text_, capacity_, std::u32string_view(NormalizeLineBreaks(s)));
     }
 }
 
 void TRichEdit::AddLine(std::string_view ascii) {
-    std::u32string line(ascii.size(), U'\0');
-    std::transform(ascii.begin(), ascii.end(), line.begin(), [](char c) { return static_cast<unsigned char>(c); });
-    AddLine(line);
+    if (ascii.find_first_of("\r\n") == std::string_view::npos) {
+        AddLineTo(text_, capacity_, ascii);
+    } else {
+        std::u32string wide;
+        AppendWidened(wide, ascii);
+        AddLine(std::u32string_view(wide));
+    }
 }
 
 void TRichEdit::DeleteLine(int i) {

@@ -27,8 +27,9 @@ public:
     void SetSelStart(int n);
     // Extends the selection k positions from its start, but not past the end.
     void SetSelLength(int k);
-    // The selected characters; empty at and past the end of the text.
-    std::u32string SelText() const;
+    // The selected characters; empty at and past the end of the text. The view
+    // lasts until the text changes.
+    std::u32string_view SelText() const;
 
     int LineCount() const;
     std::u32string Line(int i) const;

@@ -1,6 +1,8 @@
 #include "toolkit/runtime.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include "toolkit/errors.h"
+#include "toolkit/large_buffer.h"
 
 namespace tavrik {
 
@@ -72,13 +75,16 @@ int StrToInt(std::string_view text) {
 
 std::string IntToHex(int value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buffer[8];
+    char* first = std::end(buffer);
     auto rest = static_cast<std::uint32_t>(value);
-    std::string out;
     do {
-        out.insert(out.begin(), kDigits[rest & 0xF]);
+        *--first = kDigits[rest & 0xF];
         rest >>= 4;
     } while (rest != 0);
-    if (static_cast<int>(out.size()) < digits) out.insert(0, static_cast<std::size_t>(digits) - out.size(), '0');
+    const auto length = static_cast<int>(std::end(buffer) - first);
+    std::string out(static_cast<std::size_t>(std::max(digits - length, 0)), '0');
+    out.append(first, std::end(buffer));
     return out;
 }
 
@@ -117,6 +123,7 @@ std::string ReadWholeFile(const std::string& path) {
     std::string content;
     // Size the buffer once for regular files; pipes and the like grow as they go.
     std::size_t chunk = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+    ReserveLarge(content, chunk);
     for (;;) {
         const std::size_t old = content.size();
         content.resize(old + chunk);
