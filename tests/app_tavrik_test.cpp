@@ -223,5 +223,48 @@ TEST_F(Program, TheFortySeventhImageFailsAndLeavesTheCountAlone) {
     EXPECT_EQ(form_.RichEdit2.LineCount(), 46 * 32 + 1);
 }
 
+TEST_F(Program, ATextIsSavedAsItsImageAndTheByteCountGoesOnAfterIt) {
+    Bitmap("a.bmp", test::AllPixels(false));
+    dir_.Write("note.txt", "@Hi");
+    ASSERT_EQ(Open("a.bmp"), "");
+    ASSERT_EQ(Add(), "");
+    ASSERT_EQ(Open("note.txt"), "");
+    EXPECT_TRUE(form_.Speed2.Enabled);
+    ASSERT_EQ(Save(), "");
+    EXPECT_EQ(form_.Label3.Caption, "8192");
+    EXPECT_FALSE(form_.Speed2.Enabled);
+    EXPECT_EQ(form_.State.TotalBytes, 504);
+    EXPECT_EQ(form_.RichEdit2.LineCount(), 513);
+    EXPECT_EQ(dir_.Read("text.hex"), Listing());
+    EXPECT_EQ(Listing().substr(0, 15), ":10000000000722") << "@ first yields 0 at the program's start";
+
+    ASSERT_EQ(Open("note.txt"), "");
+    ASSERT_EQ(Save(), "");
+    EXPECT_EQ(Listing().substr(0, 15), ":10000000FF0722") << "then the code the last SAVE ended with";
+
+    ASSERT_EQ(Open("a.bmp"), "");
+    ASSERT_EQ(Add(), "");
+    EXPECT_EQ(form_.Label3.Caption, "1008");
+    EXPECT_EQ(ToUtf8(form_.RichEdit2.Line(513)).substr(3, 4), "0000") << "images follow the text listing from 0000";
+}
+
+TEST_F(Program, AFailedTextSaveKeepsTheEarlierFileAndSaveStaysEnabled) {
+    dir_.Write("note.txt", "Hello");
+    dir_.Write("text.hex", "earlier");
+    ::chmod(dir_.File("text.hex").c_str(), 0444);
+    ASSERT_EQ(Open("note.txt"), "");
+    EXPECT_EQ(Save(), "Cannot create file \"" + dir_.File("text.hex") + "\". Permission denied.");
+    EXPECT_EQ(dir_.Read("text.hex"), "earlier");
+    EXPECT_TRUE(form_.Speed2.Enabled);
+    EXPECT_EQ(form_.Label3.Caption, "");
+    EXPECT_EQ(form_.State.AddrHigh, 32);
+    EXPECT_EQ(form_.RichEdit2.LineCount(), 513);
+
+    ::chmod(dir_.File("text.hex").c_str(), 0644);
+    ASSERT_EQ(Save(), "");
+    EXPECT_EQ(dir_.Read("text.hex"), Listing());
+    EXPECT_EQ(form_.State.AddrHigh, 0);
+}
+
 }  // namespace
 }  // namespace tavrik

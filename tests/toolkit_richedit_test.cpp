@@ -90,6 +90,19 @@ TEST(TRichEdit, LoadingAFileReplacesTheTextAndRaisesTheCapacity) {
     EXPECT_EQ(other.Capacity(), TRichEdit::kInitialCapacity);
 }
 
+TEST(TRichEdit, AUtf8FileAndItsWindows1250TwinGiveTheSamePositions) {
+    test::TempDir dir;
+    dir.Write("utf8.txt", "\xEF\xBB\xBF" "K\xC3\xB4\xC5\x88\r\n\xC4\xBE" "ad");  // BOM, "kôň", "ľad"
+    dir.Write("cp1250.txt", "K\xF4\xF2\n\xBE" "ad");
+    TRichEdit utf8;
+    TRichEdit legacy;
+    utf8.LoadFromFile(dir.File("utf8.txt"));
+    legacy.LoadFromFile(dir.File("cp1250.txt"));
+    EXPECT_EQ(utf8.Text(), U"K\u00F4\u0148\r\n\u013Ead");
+    EXPECT_EQ(legacy.Text(), utf8.Text());
+    EXPECT_EQ(ReadAt(utf8, 5), U"\u013E");
+}
+
 TEST(TRichEdit, SavesExactlyItsTextOneBytePerCharacter) {
     test::TempDir dir;
     TRichEdit pane;
