@@ -143,17 +143,21 @@ std::u32string DecodeUtf8(std::string_view bytes, std::size_t length) {
     return out.Finish();
 }
 
-std::u32string DecodeWindows1250(std::string_view bytes) {
+// Counts, then writes, the characters that `decode` makes of `items`, with every
+// line break as CR LF.
+template <typename Items, typename Decode>
+std::u32string Normalized(const Items& items, Decode decode) {
     std::size_t length = 0;
     char32_t previous = 0;
-    for (const char b : bytes) {
-        length += Width(static_cast<std::uint8_t>(b), previous);
-        previous = static_cast<std::uint8_t>(b);
+    for (const auto item : items) {
+        const char32_t c = decode(item);
+        length += Width(c, previous);
+        previous = c;
     }
     Writer out(length);
     previous = 0;
-    for (const char b : bytes) {
-        const char32_t c = FromWindows1250(static_cast<std::uint8_t>(b));
+    for (const auto item : items) {
+        const char32_t c = decode(item);
         out.Put(c, previous);
         previous = c;
     }
@@ -167,23 +171,11 @@ std::u32string DecodeText(std::string_view bytes) {
         if (!bytes.starts_with("\xEF\xBB\xBF")) return DecodeUtf8(bytes, *length);
         return DecodeUtf8(bytes.substr(3), *length - 1);
     }
-    return DecodeWindows1250(bytes);
+    return Normalized(bytes, [](char b) { return FromWindows1250(static_cast<std::uint8_t>(b)); });
 }
 
 std::u32string NormalizeLineBreaks(std::u32string_view text) {
-    std::size_t length = 0;
-    char32_t previous = 0;
-    for (const char32_t c : text) {
-        length += Width(c, previous);
-        previous = c;
-    }
-    Writer out(length);
-    previous = 0;
-    for (const char32_t c : text) {
-        out.Put(c, previous);
-        previous = c;
-    }
-    return out.Finish();
+    return Normalized(text, [](char32_t c) { return c; });
 }
 
 std::string EncodeWindows1250(std::u32string_view text) {
