@@ -110,6 +110,10 @@ void TRichEdit::Clear() {
 
 void TRichEdit::LoadFromFile(const std::string& fileName) {
     std::u32string text = DecodeText(ReadWholeFile(fileName));
+    // Positions are 32-bit: a longer text could not be read past that point.
+    if (text.size() > static_cast<std::size_t>(kLoadedCapacity))
+        throw Exception("Text \"" + ExpandFileName(fileName) + "\" is too large: a pane holds at most " +
+                        std::to_string(kLoadedCapacity) + " characters");
     text_ = std::move(text);
     selStart_ = selLength_ = 0;
     capacity_ = kLoadedCapacity;
