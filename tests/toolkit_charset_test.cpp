@@ -60,9 +60,9 @@ TEST(EncodeWindows1250, IsTheInverseOfTheLegacyDecodingForEveryByte) {
     EXPECT_EQ(EncodeWindows1250(U"A\U0001F600"), "A?");
 }
 
-TEST(Utf8, RoundTrips) {
-    const std::u32string text = U"ABC \u00E9\u013E\u20AC\U0001F600";
-    EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+TEST(ToUtf8, IsTheInverseOfTheUtf8Decoding) {
+    const std::string bytes = "ABC \xC3\xA9\xC4\xBE\xE2\x82\xAC\xF0\x9F\x98\x80";
+    EXPECT_EQ(ToUtf8(DecodeText(bytes)), bytes);
 }
 
 }  // namespace

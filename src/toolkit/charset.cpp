@@ -218,18 +218,4 @@ std::string ToUtf8(std::u32string_view text) {
     return out;
 }
 
-std::u32string FromUtf8(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        if (auto c = NextUtf8(utf8, i)) {
-            out.push_back(*c);
-        } else {
-            out.push_back(U'\uFFFD');
-            ++i;
-        }
-    }
-    return out;
-}
-
 }  // namespace tavrik

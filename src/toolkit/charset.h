@@ -18,6 +18,5 @@ std::u32string NormalizeLineBreaks(std::u32string_view text);
 std::string EncodeWindows1250(std::u32string_view text);
 
 std::string ToUtf8(std::u32string_view text);
-std::u32string FromUtf8(std::string_view utf8);
 
 }  // namespace tavrik

@@ -40,8 +40,6 @@ std::string TempDir::Read(const std::string& name) const {
     return content.str();
 }
 
-bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
-
 std::string TempDir::Listing() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());

@@ -16,7 +16,6 @@ public:
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
-    bool Exists(const std::string& name) const;
     // Names in the folder, sorted; shows leftovers such as temporary files.
     std::string Listing() const;
 
