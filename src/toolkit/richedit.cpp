@@ -37,6 +37,7 @@ void AddLineTo(std::u32string& text, int capacity, std::basic_string_view<Char> 
 
 void TRichEdit::SetText(std::u32string_view text) {
     text_ = NormalizeLineBreaks(text);
+    ++revision_;
     selStart_ = std::min(selStart_, Length());
     selLength_ = std::min(selLength_, Length() - selStart_);
 }
@@ -78,6 +79,7 @@ std::u32string TRichEdit::Line(int i) const {
 }
 
 void TRichEdit::AddLine(std::u32string_view s) {
+    ++revision_;
     if (s.find_first_of(U"\r\n") == std::u32string_view::npos) {
         AddLineTo(text_, capacity_, s);
     } else {
@@ -87,6 +89,7 @@ void TRichEdit::AddLine(std::u32string_view s) {
 
 void TRichEdit::AddLine(std::string_view ascii) {
     if (ascii.find_first_of("\r\n") == std::string_view::npos) {
+        ++revision_;
         AddLineTo(text_, capacity_, ascii);
     } else {
         std::u32string wide;
@@ -100,11 +103,13 @@ void TRichEdit::DeleteLine(int i) {
     if (start == std::u32string::npos) return;
     const std::size_t end = text_.find(kLineBreak, start);
     text_.erase(start, end == std::u32string::npos ? std::u32string::npos : end + 2 - start);
+    ++revision_;
     SetSelStart(selStart_);
 }
 
 void TRichEdit::Clear() {
     text_.clear();
+    ++revision_;
     selStart_ = selLength_ = 0;
 }
 
@@ -115,6 +120,7 @@ void TRichEdit::LoadFromFile(const std::string& fileName) {
         throw Exception("Text \"" + ExpandFileName(fileName) + "\" is too large: a pane holds at most " +
                         std::to_string(kLoadedCapacity) + " characters");
     text_ = std::move(text);
+    ++revision_;
     selStart_ = selLength_ = 0;
     capacity_ = kLoadedCapacity;
 }

@@ -20,6 +20,9 @@ public:
     void SetText(std::u32string_view text);
     int Length() const { return static_cast<int>(text_.size()); }
     int Capacity() const { return capacity_; }
+    // Changes with every change of the text, so that a view can tell whether
+    // it must show the text again.
+    unsigned Revision() const { return revision_; }
 
     int SelStart() const { return selStart_; }
     int SelLength() const { return selLength_; }
@@ -57,6 +60,7 @@ private:
 
     std::u32string text_;
     int capacity_ = kInitialCapacity;
+    unsigned revision_ = 0;
     int selStart_ = 0;
     int selLength_ = 0;
 };

@@ -1,0 +1,85 @@
+#include "gui/file_chooser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace tavrik {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The one entry of `folder` whose name Qt shows as `shown`, if there is exactly one.
+std::optional<std::string> FindEntry(const std::string& folder, const QString& shown) {
+    std::error_code error;
+    std::optional<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().native();
+        if (QFile::decodeName(QByteArray::fromStdString(name)) != shown) continue;
+        if (found) return std::nullopt;  // two names look alike: cannot tell which was meant
+        found = name;
+    }
+    return found;
+}
+
+}  // namespace
+
+QStringList NameFilters(std::string_view filter) {
+    const QStringList parts = QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        filters << parts[i] + " (" + patterns.replace(u';', u' ') + ")";
+    }
+    return filters;
+}
+
+std::string NativePath(const QString& path) {
+    std::string direct = QFile::encodeName(path).toStdString();
+    if (!path.contains(QChar::ReplacementCharacter) || Exists(direct)) return direct;
+    const QStringList parts = path.split(u'/');
+    std::string native = QFile::encodeName(parts[0]).toStdString();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        std::string next = native + "/" + QFile::encodeName(parts[i]).toStdString();
+        if (parts[i].contains(QChar::ReplacementCharacter) && !Exists(next)) {
+            if (const auto entry = FindEntry(native.empty() ? "/" : native, parts[i])) next = native + "/" + *entry;
+        }
+        native = std::move(next);
+    }
+    return native;
+}
+
+std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent, bool native) {
+    QFileDialog chooser(parent);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setOption(QFileDialog::DontUseNativeDialog, !native);
+    // Only the description of each filter is shown, as written.
+    chooser.setOption(QFileDialog::HideNameFilterDetails, true);
+    chooser.setNameFilters(NameFilters(dialog.Filter));
+    const bool mustExist = dialog.Options.contains(TOpenOption::ofFileMustExist);
+    chooser.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Qt's dialog never changes the process's current folder, so ofNoChangeDir
+    // holds either way; it also has no read-only check box to hide.
+    if (dialog.FileName.empty()) {
+        chooser.setDirectory(QDir::currentPath());
+    } else {
+        const QFileInfo last(QFile::decodeName(QByteArray::fromStdString(dialog.FileName)));
+        chooser.setDirectory(last.absolutePath());
+        chooser.selectFile(last.fileName());
+    }
+    if (!dialog.Options.contains(TOpenOption::ofEnableSizing)) {
+        chooser.setSizeGripEnabled(false);
+        chooser.setFixedSize(chooser.sizeHint());
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+    return NativePath(chooser.selectedFiles().constFirst());
+}
+
+}  // namespace tavrik

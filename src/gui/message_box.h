@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QWidget>
+
+#include "toolkit/application.h"
+
+namespace tavrik {
+
+// The report of a command's error: modal to the whole application, the stop
+// icon and one OK button. Returns when the user has closed it.
+void ShowErrorBox(const ErrorBox& box, QWidget* parent);
+
+}  // namespace tavrik

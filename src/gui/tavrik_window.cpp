@@ -1,0 +1,262 @@
+#include "gui/tavrik_window.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "gui/file_chooser.h"
+#include "gui/message_box.h"
+#include "gui/picture_view.h"
+
+namespace tavrik {
+
+namespace {
+
+// Designed in pixels at 96 dpi; Qt's pixels are device independent, so the
+// toolkit scales all of it on screens of another density.
+constexpr QPoint kWindowPosition(239, 99);
+constexpr QSize kClientSize(388, 391);
+constexpr QRect kSpeed2(272, 328, 89, 25);
+constexpr QRect kLabel1(200, 336, 3, 13);
+constexpr QRect kImage1(24, 8, 336, 192);
+constexpr QRect kBevel1(24, 8, 337, 193);
+constexpr QRect kLabel2(24, 376, 100, 13);
+constexpr QRect kLabel3(128, 376, 5, 13);
+constexpr QRect kRichEdit1(24, 8, 337, 193);
+constexpr QRect kButton1(24, 328, 75, 25);
+constexpr QRect kRichEdit2(8, 216, 369, 105);
+
+// "MS Sans Serif" is rarely installed here; Liberation Sans has the metrics of
+// the Windows sans faces, so the labels keep their designed widths.
+QFont SansFont(int pixelSize, bool bold) {
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QFont PaneFont() {
+    QFont font;
+    font.setFamilies({"Courier New", "Liberation Mono"});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(11);
+    return font;
+}
+
+QString FromModel(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+bool IsBreak(const std::u32string& text, std::size_t i) {
+    return text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n';
+}
+
+// A pane's CR LF is one line break in a Qt document; characters beyond the BMP
+// take two UTF-16 units there.
+QString ToDocument(const std::u32string& text) {
+    QString document;
+    document.reserve(static_cast<qsizetype>(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (IsBreak(text, i)) continue;
+        if (QChar::requiresSurrogates(c)) {
+            document.append(QChar(QChar::highSurrogate(c)));
+            document.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            document.append(QChar(static_cast<char16_t>(c)));
+        }
+    }
+    return document;
+}
+
+int DocumentPosition(const std::u32string& text, int position) {
+    int units = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(position); ++i) {
+        if (IsBreak(text, i)) continue;
+        units += QChar::requiresSurrogates(text[i]) ? 2 : 1;
+    }
+    return units;
+}
+
+// The raw text, not toPlainText(), which would turn no-break spaces into spaces.
+std::u32string FromDocument(const QTextDocument& document) {
+    QString raw = document.toRawText();
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+    const QList<uint> units = raw.toUcs4();
+    return std::u32string(units.begin(), units.end());
+}
+
+QPlainTextEdit* CreatePane(QWidget* parent, const char* name, const QRect& place) {
+    auto* pane = new QPlainTextEdit(parent);
+    pane->setObjectName(name);
+    pane->setGeometry(place);
+    pane->setFont(PaneFont());
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pane->setTabChangesFocus(true);  // the panes do not take tabs; Tab moves on
+    return pane;
+}
+
+QLabel* CreateLabel(QWidget* parent, const char* name, const QRect& place, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFont(font);
+    return label;
+}
+
+// Labels size themselves to their text; an empty one keeps its designed width.
+void ShowLabel(QLabel* widget, const TLabel& label, const QRect& place) {
+    widget->setText(FromModel(label.Caption));
+    const int width = label.Caption.empty() ? place.width() : widget->fontMetrics().horizontalAdvance(widget->text());
+    widget->setGeometry(place.x(), place.y(), width, place.height());
+    widget->setEnabled(label.Enabled);
+    widget->setVisible(label.Visible);
+}
+
+template <typename Button>
+void ShowButton(Button* widget, const std::string& caption, const TControl& control) {
+    widget->setText(FromModel(caption));
+    widget->setEnabled(control.Enabled);
+    widget->setVisible(control.Visible);
+}
+
+}  // namespace
+
+TavrikWindow::TavrikWindow(const TApplication& application, bool nativeDialog)
+    : application_(application), nativeDialog_(nativeDialog) {
+    ReportError = [this](const ErrorBox& box) { ShowErrorBox(box, this); };
+    form_.OpenDialog1.Chooser = [this](const TOpenDialog& dialog) { return ChooseFile(dialog, this, nativeDialog_); };
+    CreateControls();
+    Run(&TTavrik::FormCreate);
+}
+
+TavrikWindow::~TavrikWindow() = default;
+
+void TavrikWindow::CreateControls() {
+    setObjectName("Tavrik");
+    setWindowTitle("Tavrik");
+    setFont(SansFont(11, false));
+
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    setCentralWidget(client);
+
+    // Creation order is painting order: the panes and the push button, made
+    // last, lie over the labels, the picture, its frame and the speed button.
+    speed2_ = new QToolButton(client);
+    speed2_->setObjectName("Speed2");
+    speed2_->setGeometry(kSpeed2);
+    speed2_->setFont(SansFont(11, true));
+    speed2_->setAutoRaise(true);
+    speed2_->setFocusPolicy(Qt::NoFocus);
+    connect(speed2_, &QToolButton::clicked, this, [this] {
+        if (form_.Speed2.Enabled) Run(&TTavrik::Speed2Click);
+    });
+
+    label1_ = CreateLabel(client, "Label1", kLabel1, font());
+
+    image1_ = new PictureView(client);
+    image1_->setObjectName("Image1");
+    image1_->setGeometry(kImage1);
+
+    bevel1_ = new QFrame(client);
+    bevel1_->setObjectName("Bevel1");
+    bevel1_->setGeometry(kBevel1);
+    bevel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bevel1_->setLineWidth(1);
+    bevel1_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    label2_ = CreateLabel(client, "Label2", kLabel2, SansFont(11, true));
+    label3_ = CreateLabel(client, "Label3", kLabel3, SansFont(11, true));
+
+    richEdit1_ = CreatePane(client, "RichEdit1", kRichEdit1);
+
+    button1_ = new QPushButton(client);
+    button1_->setObjectName("Button1");
+    button1_->setGeometry(kButton1);
+    button1_->setFont(SansFont(13, true));
+    QPalette red = button1_->palette();
+    red.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
+    button1_->setPalette(red);  // disabled, it is drawn greyed as any button
+    connect(button1_, &QPushButton::clicked, this, [this] {
+        if (form_.Button1.Enabled) Run(&TTavrik::Button1Click);
+    });
+
+    richEdit2_ = CreatePane(client, "RichEdit2", kRichEdit2);
+
+    setTabOrder(richEdit1_, button1_);
+    setTabOrder(button1_, richEdit2_);
+
+    open1_ = menuBar()->addAction(QString());
+    open1_->setObjectName("open1");
+    connect(open1_, &QAction::triggered, this, [this] {
+        if (form_.open1.Enabled) Run(&TTavrik::open1Click);
+    });
+
+    ShowControls();
+    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+    move(kWindowPosition);
+}
+
+void TavrikWindow::Run(void (TTavrik::*handler)()) {
+    TakeTyping();
+    const auto box = application_.Dispatch([&] { (form_.*handler)(); });
+    ShowControls();
+    if (box) ReportError(*box);
+}
+
+void TavrikWindow::TakeTyping() {
+    for (auto [widget, pane, shown] : {std::tuple{richEdit1_, &form_.RichEdit1, &shown1_},
+                                       std::tuple{richEdit2_, &form_.RichEdit2, &shown2_}}) {
+        QTextDocument& document = *widget->document();
+        if (!document.isModified()) continue;
+        pane->SetText(FromDocument(document));
+        document.setModified(false);
+        shown->revision = pane->Revision();
+    }
+}
+
+void TavrikWindow::ShowControls() {
+    ShowButton(speed2_, form_.Speed2.Caption, form_.Speed2);
+    ShowLabel(label1_, form_.Label1, kLabel1);
+    image1_->Show(form_.Image1.Picture.Graphic());
+    image1_->setVisible(form_.Image1.Visible);
+    ShowLabel(label2_, form_.Label2, kLabel2);
+    ShowLabel(label3_, form_.Label3, kLabel3);
+    ShowButton(button1_, form_.Button1.Caption, form_.Button1);
+    open1_->setText(FromModel(form_.open1.Caption));
+    open1_->setEnabled(form_.open1.Enabled);
+    open1_->setVisible(form_.open1.Visible);
+
+    for (auto [widget, pane, shown] : {std::tuple{richEdit1_, &form_.RichEdit1, &shown1_},
+                                       std::tuple{richEdit2_, &form_.RichEdit2, &shown2_}}) {
+        widget->setEnabled(pane->Enabled);
+        widget->setVisible(pane->Visible);
+        if (pane->Revision() != shown->revision) {
+            widget->setPlainText(ToDocument(pane->Text()));
+            widget->document()->setModified(false);
+            *shown = Shown{pane->Revision()};
+        }
+        if (pane->SelStart() == shown->selStart && pane->SelLength() == shown->selLength) continue;
+        const int start = DocumentPosition(pane->Text(), pane->SelStart());
+        const int end = DocumentPosition(pane->Text(), pane->SelStart() + pane->SelLength());
+        QTextCursor cursor = widget->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        widget->setTextCursor(cursor);
+        widget->ensureCursorVisible();
+        shown->selStart = pane->SelStart();
+        shown->selLength = pane->SelLength();
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+#include "app/tavrik.h"
+#include "toolkit/application.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tavrik {
+
+class PictureView;
+
+// The window "Tavrik": shows a TTavrik and its controls as widgets. It adds no
+// behaviour: a click runs the form's handler through the application, then the
+// widgets are made to show the controls again. Commands never touch a widget.
+class TavrikWindow : public QMainWindow {
+public:
+    // `nativeDialog` picks the desktop's own file dialog where there is one.
+    explicit TavrikWindow(const TApplication& application, bool nativeDialog = true);
+    ~TavrikWindow() override;
+
+    TTavrik& Form() { return form_; }
+
+    // Shows a command's error; the real box by default, a test may record it.
+    std::function<void(const ErrorBox&)> ReportError;
+
+private:
+    void CreateControls();
+    // Runs one handler of the form as the message loop does: the user's typing
+    // is taken into the panes first, the widgets show the outcome, and then an
+    // error is reported.
+    void Run(void (TTavrik::*handler)());
+    void TakeTyping();
+    void ShowControls();
+
+    const TApplication& application_;
+    bool nativeDialog_;
+    TTavrik form_;
+
+    QToolButton* speed2_ = nullptr;
+    QLabel* label1_ = nullptr;
+    PictureView* image1_ = nullptr;
+    QFrame* bevel1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QPlainTextEdit* richEdit1_ = nullptr;
+    QPushButton* button1_ = nullptr;
+    QPlainTextEdit* richEdit2_ = nullptr;
+    QAction* open1_ = nullptr;
+
+    struct Shown {
+        unsigned revision = ~0u;
+        int selStart = -1;
+        int selLength = -1;
+    };
+    Shown shown1_;
+    Shown shown2_;
+};
+
+}  // namespace tavrik
