@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 bool Exists(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 // The one entry of `folder` whose name Qt shows as `shown`, if there is exactly one.
@@ -28,6 +29,33 @@ std::optional<std::string> FindEntry(const std::string& folder, const QString& s
     }
     return found;
 }
+
+// Qt's own dialog tests "must exist" on the name as text, which refuses every
+// file whose name is not UTF-8; this one tests the file the name stands for.
+class OpenFileDialog : public QFileDialog {
+public:
+    OpenFileDialog(QWidget* parent, bool mustExist) : QFileDialog(parent), mustExist_(mustExist) {
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (mustExist_ && !files.isEmpty()) {
+            const QFileInfo shown(files.constFirst());
+            if (!shown.isDir() && !Exists(NativePath(files.constFirst()))) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                         .arg(shown.fileName()));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool mustExist_;
+};
 
 }  // namespace
 
@@ -57,14 +85,11 @@ std::string NativePath(const QString& path) {
 }
 
 std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent, bool native) {
-    QFileDialog chooser(parent);
-    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenFileDialog chooser(parent, dialog.Options.contains(TOpenOption::ofFileMustExist));
     chooser.setOption(QFileDialog::DontUseNativeDialog, !native);
     // Only the description of each filter is shown, as written.
     chooser.setOption(QFileDialog::HideNameFilterDetails, true);
     chooser.setNameFilters(NameFilters(dialog.Filter));
-    const bool mustExist = dialog.Options.contains(TOpenOption::ofFileMustExist);
-    chooser.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Qt's dialog never changes the process's current folder, so ofNoChangeDir
     // holds either way; it also has no read-only check box to hide.
     if (dialog.FileName.empty()) {
