@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -62,6 +63,7 @@ protected:
 
 TEST_F(Window, StartsWithEmptyPanesGreyedButtonsAndOpenAloneInTheMenu) {
     EXPECT_EQ(Text(window_.windowTitle()), "Tavrik");
+    EXPECT_EQ(window_.windowIcon().availableSizes(), QList<QSize>{QSize(64, 64)});
     ASSERT_NE(Open1(), nullptr);
     EXPECT_EQ(Text(Open1()->text()), "Open");
     EXPECT_EQ(Open1()->menu(), nullptr);

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    QApplication::setWindowIcon(QIcon(":/tavrik.png"));
+    QApplication::setWindowIcon(QIcon(":/tavrik.png"));  // the window's own image
     QGuiApplication::setDesktopFileName("tavrik");
     // The box's caption comes from the executable's own name, not from argv[0].
     const tavrik::TApplication application(QCoreApplication::applicationFilePath().toStdString());

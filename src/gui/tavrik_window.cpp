@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -143,6 +144,7 @@ TavrikWindow::~TavrikWindow() = default;
 void TavrikWindow::CreateControls() {
     setObjectName("Tavrik");
     setWindowTitle("Tavrik");
+    setWindowIcon(QIcon(":/tavrik.png"));
     setFont(SansFont(11, false));
 
     auto* client = new QWidget(this);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs into a scratch prefix and checks that a desktop finds the program:
+# a valid .desktop entry naming an installed executable and icon.
+set -euo pipefail
+build_dir=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+entry=$prefix/share/applications/tavrik.desktop
+desktop-file-validate "$entry"
+exec_name=$(sed -n 's/^Exec=//p' "$entry")
+icon_name=$(sed -n 's/^Icon=//p' "$entry")
+for file in "$prefix/bin/$exec_name" "$prefix/bin/tavrik-cli"; do
+    [ -x "$file" ] || { echo "not installed or not executable: $file"; exit 1; }
+done
+icon=$prefix/share/icons/hicolor/64x64/apps/$icon_name.png
+[ "$(identify -format '%wx%h %[type]' "$icon")" = "64x64 PaletteAlpha" ] || { echo "icon is not a 64 x 64 palette image: $icon"; exit 1; }
+echo "installed and valid"
