@@ -109,16 +109,19 @@ def check_buttons(shot, add, save, when):
 class Session:
     def __init__(self, folder):
         self.folder = folder
-        self.xvfb = self.app = self.last = self.xvfb_log = None
+        self.xvfb = self.app = self.last = self.xvfb_log = self.display = None
 
     def start_xvfb(self):
         """The display number Xvfb reports once it listens, or None if it stops first."""
         read_end, write_end = os.pipe()
         try:
             try:
+                # An Xvfb starting in parallel may unlink this one's socket file while
+                # probing displays; after a reset (the last client leaving) the server
+                # is then unreachable, so it must not reset between short-lived clients.
                 self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.xvfb_log)
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.xvfb_log)
             finally:
                 os.close(write_end)
             number = b""
@@ -133,33 +136,29 @@ class Session:
             os.close(read_end)
         return ":" + number.decode().strip()
 
-    def start(self, tavrik):
-        folder = self.folder
-        self.xvfb_log = open(os.path.join(folder, "xvfb.log"), "wb")
-        # Xvfbs starting at the same moment can race for a display and leave one
-        # unreachable, so a display is only taken once a client gets through.
-        for _ in range(3):
-            self.display = self.start_xvfb()
-            if self.display and subprocess.run(["xwininfo", "-root", "-display", self.display],
-                                               capture_output=True, timeout=TIMEOUT).returncode == 0:
-                break
-            print(f"Xvfb on {self.display} could not be reached; starting another", file=sys.stderr)
-            self.stop(self.xvfb)
-        else:
-            raise Failure("could not start a reachable Xvfb; see xvfb.log")
+    def start_tavrik(self, tavrik):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QT_", "XDG_", "GTK", "GNOME", "KDE")) and k != "DESKTOP_SESSION"}
-        runtime = os.path.join(folder, "runtime")
+        runtime = os.path.join(self.folder, "runtime")
         os.mkdir(runtime, 0o700)
         # No desktop theme: Qt then shows its own file dialog and unscaled pixels;
         # a private config keeps the dialog's history from leaking between runs.
         env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
-                   XDG_CONFIG_HOME=os.path.join(folder, "config"), HOME=folder)
+                   XDG_CONFIG_HOME=os.path.join(self.folder, "config"), HOME=self.folder)
         self.env = env
-        self.work = os.path.join(folder, "work")
+        self.work = os.path.join(self.folder, "work")
         os.mkdir(self.work)
-        with open(os.path.join(folder, "tavrik.log"), "wb") as log:
+        with open(self.app_log, "wb") as log:
             self.app = subprocess.Popen([tavrik], cwd=self.work, env=env, stdout=log, stderr=log)
+
+    def start(self, tavrik):
+        """The mapped window "Tavrik" as (id, x, y, width, height)."""
+        self.xvfb_log = open(os.path.join(self.folder, "xvfb.log"), "wb")
+        self.app_log = os.path.join(self.folder, "tavrik.log")
+        self.display = self.start_xvfb()
+        expect(self.display, "Xvfb stopped before reporting a display; see xvfb.log")
+        self.start_tavrik(tavrik)
+        return self.wait_for('a mapped window "Tavrik"', lambda: self.window("Tavrik"))
 
     @staticmethod
     def stop(proc):
@@ -176,9 +175,6 @@ class Session:
         self.stop(self.xvfb)
         if self.xvfb_log:
             self.xvfb_log.close()
-
-    def xvfb_state(self):
-        return "is running" if self.xvfb.poll() is None else f"exited with status {self.xvfb.returncode}"
 
     def tool(self, *args, check=True):
         return subprocess.run(args, env=self.env, capture_output=True, timeout=TIMEOUT, check=check)
@@ -197,8 +193,8 @@ class Session:
     def wait_for(self, what, probe):
         deadline = time.monotonic() + TIMEOUT
         while True:
-            expect(self.app.poll() is None, f"tavrik exited with status {self.app.returncode} while waiting for "
-                                            f"{what}; Xvfb on {self.display} {self.xvfb_state()}")
+            if self.app.poll() is not None:
+                raise Failure(f"tavrik exited with status {self.app.returncode} while waiting for {what}")
             found = probe()
             if found:
                 return found
@@ -387,8 +383,7 @@ def main(tavrik, cli):
     session = Session(folder)
     ok = False
     try:
-        session.start(tavrik)
-        wid, left, top, _, _ = session.wait_for('a mapped window "Tavrik"', lambda: session.window("Tavrik"))
+        wid, left, top, _, _ = session.start(tavrik)
         session.tool("xdotool", "mousemove", "--sync", "1023", "767")
 
         def painted():
