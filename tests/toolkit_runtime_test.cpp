@@ -1,6 +1,8 @@
 #include "toolkit/runtime.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "support/expect_error.h"
@@ -102,6 +104,21 @@ TEST(ReadWholeFile, NamesTheFullPathAndTheReasonWhenItCannotOpen) {
                      "Cannot open file \"" + dir.Path() + "\". Is a directory");
     dir.Write("big", std::string(200000, 'q'));
     EXPECT_EQ(ReadWholeFile("big"), std::string(200000, 'q'));
+}
+
+// A device would be read until memory runs out, a FIFO would block the open.
+TEST(ReadWholeFile, RefusesDevicesAndFifosAtOnce) {
+    test::TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.txt"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+    for (const char* name : {"zero.txt", "fifo.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW_MSG(ReadWholeFile(dir.File(name)), EFOpenError,
+                         "Cannot open file \"" + dir.File(name) + "\". Not a regular file");
+    }
+    // The block read of the bit text is bounded, and a FIFO without a writer is empty.
+    EXPECT_EQ(BlockRead(dir.File("zero.txt"), 1000).size(), 1000u);
+    EXPECT_TRUE(BlockRead(dir.File("fifo.txt"), 1000).empty());
 }
 
 }  // namespace

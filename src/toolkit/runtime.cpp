@@ -103,7 +103,8 @@ std::string OsErrorText(int errnoValue) {
 }
 
 std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxBytes) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO put in the file's place cannot hang the program.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw EInOutError::FromErrno(errno);
     std::vector<std::uint8_t> buffer(maxBytes);
     const ssize_t got = ReadFully(fd.get(), reinterpret_cast<char*>(buffer.data()), maxBytes);
@@ -114,15 +115,20 @@ std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxByte
 
 std::string ReadWholeFile(const std::string& path) {
     const std::string fullPath = ExpandFileName(path);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only regular files: a FIFO would block the open, a device such as
+    // /dev/zero would be read until memory runs out. O_NONBLOCK keeps the open
+    // of a FIFO from waiting for a writer; it does nothing to a regular file.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw EFOpenError(fullPath, OsErrorText(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw EFOpenError(fullPath, OsErrorText(errno));
     if (S_ISDIR(info.st_mode)) throw EFOpenError(fullPath, OsErrorText(EISDIR));
+    if (!S_ISREG(info.st_mode)) throw EFOpenError(fullPath, "Not a regular file");
 
     std::string content;
-    // Size the buffer once for regular files; pipes and the like grow as they go.
-    std::size_t chunk = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+    // Sized once; a file that grows while it is read (or one of /proc, which
+    // claims size 0) grows the buffer as it goes.
+    std::size_t chunk = static_cast<std::size_t>(info.st_size) + 1;
     ReserveLarge(content, chunk);
     for (;;) {
         const std::size_t old = content.size();

@@ -34,7 +34,8 @@ std::string OsErrorText(int errnoValue);
 // no error; a failing open or read raises EInOutError.
 std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxBytes);
 
-// The whole file; a failing open or read raises EFOpenError with the full path.
+// The whole of a regular file. A failing open or read, a folder, a device or a
+// FIFO raise EFOpenError with the full path.
 std::string ReadWholeFile(const std::string& path);
 
 }  // namespace tavrik
