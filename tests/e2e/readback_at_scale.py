@@ -241,16 +241,16 @@ def make_bitmaps(folder, rng):
     """Writes the sources and lets ImageMagick turn each group into BMP files in one call."""
     pictures = fixed_pictures()
     pictures += [draw(rng) for _ in range(BITMAPS - len(pictures))]
-    groups, specs = {}, []
+    groups, recipes = {}, []
     for n, ink in enumerate(pictures):
         route = "bilevel" if n % 40 == 3 else rng.choice(["pbm", "pbm", "xpm", "xpm", "xpm"])
         fmt_ = "BMP3" if rng.random() < 0.85 else "BMP"
         colours = palette_choice(rng) if route == "xpm" else ((255, 255, 255), (0, 0, 0))
         source = os.path.join(folder, f"src{n:03d}." + ("xpm" if route == "xpm" else "pbm"))
         (write_xpm(source, ink, colours) if route == "xpm" else write_pbm(source, ink))
-        specs.append({"n": n, "ink": ink, "colours": colours, "route": route, "format": fmt_,
+        recipes.append({"n": n, "ink": ink, "colours": colours, "route": route, "format": fmt_,
                       "source": source, "path": os.path.join(folder, f"p{n:03d}.bmp")})
-        groups.setdefault((route, fmt_), []).append(specs[-1])
+        groups.setdefault((route, fmt_), []).append(recipes[-1])
     for (route, fmt_), members in groups.items():
         # "-type bilevel" costs ImageMagick ~0.4 s an image; "+dither -colors 2" writes the
         # same bytes at once, so only a few take the slow road.  XPM keeps its palette order.
@@ -261,17 +261,17 @@ def make_bitmaps(folder, rng):
                         f"{fmt_}:{pattern}"], check=True)
         for i, s in enumerate(members):
             os.replace(pattern % i, s["path"])
-    return specs
+    return recipes
 
 
-def pixels_as_imagemagick_reads(specs):
+def pixels_as_imagemagick_reads(recipes):
     """One ImageMagick call for all files: RGB of every pixel, 8 bits a channel."""
-    raw = subprocess.run(["convert", *[s["path"] for s in specs], "-depth", "8", "rgb:-"],
+    raw = subprocess.run(["convert", *[s["path"] for s in recipes], "-depth", "8", "rgb:-"],
                          check=True, capture_output=True).stdout
     size = WIDTH * HEIGHT * 3
-    if len(raw) != size * len(specs):
-        raise Mismatch(f"ImageMagick gave {len(raw)} bytes of pixels for {len(specs)} bitmaps")
-    for k, s in enumerate(specs):
+    if len(raw) != size * len(recipes):
+        raise Mismatch(f"ImageMagick gave {len(raw)} bytes of pixels for {len(recipes)} bitmaps")
+    for k, s in enumerate(recipes):
         block = raw[k * size:(k + 1) * size]
         s["rgb"] = [[tuple(block[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3]) for x in range(WIDTH)]
                     for y in range(HEIGHT)]
@@ -284,33 +284,33 @@ def palette(data):
             (data[start + 6], data[start + 5], data[start + 4])]
 
 
-def expected_display_image(spec):
-    data = open(spec["path"], "rb").read()
-    if spec["format"] == "BMP3" and len(data) != 638:
-        raise Mismatch(f"{os.path.basename(spec['path'])}: ImageMagick wrote {len(data)} bytes, "
+def expected_display_image(recipe):
+    data = open(recipe["path"], "rb").read()
+    if recipe["format"] == "BMP3" and len(data) != 638:
+        raise Mismatch(f"{os.path.basename(recipe['path'])}: ImageMagick wrote {len(data)} bytes, "
                        "not 638")
     if data[28] != 1:
-        raise Mismatch(f"{os.path.basename(spec['path'])}: {data[28]} bits per pixel, not 1")
+        raise Mismatch(f"{os.path.basename(recipe['path'])}: {data[28]} bits per pixel, not 1")
     entries = palette(data)
     index = {}
     # A one-colour picture gets a second, unused (black) entry; its pixels are index 0.
     for i in (1, 0):
         index[entries[i]] = i
     bits = []
-    for y, row in enumerate(spec["rgb"]):
+    for y, row in enumerate(recipe["rgb"]):
         for x, colour in enumerate(row):
             if colour not in index:
-                raise Mismatch(f"{spec['path']}: pixel ({x},{y}) colour {colour} not in palette "
+                raise Mismatch(f"{recipe['path']}: pixel ({x},{y}) colour {colour} not in palette "
                                f"{entries}")
             # Guards the harness: the file must show the picture that was drawn.
-            if colour != spec["colours"][spec["ink"][y][x]]:
-                raise Mismatch(f"{spec['path']}: ImageMagick changed pixel ({x},{y})")
+            if colour != recipe["colours"][recipe["ink"][y][x]]:
+                raise Mismatch(f"{recipe['path']}: ImageMagick changed pixel ({x},{y})")
         bits.append([index[c] for c in row])
     image = bytearray(IMAGE_SIZE)
     for bank in range(6):
         for col in range(WIDTH):
             image[bank * WIDTH + col] = sum(bits[bank * 8 + k][col] << k for k in range(8))
-    spec["palette"] = entries
+    recipe["palette"] = entries
     return bytes(image)
 
 
@@ -325,9 +325,9 @@ def split_batches(count, rng):
     return sizes
 
 
-def check_one_too_many(cli, folder, specs):
+def check_one_too_many(cli, folder, recipes):
     listing = os.path.join(folder, "too_many.hex")
-    pictures = [s["path"] for s in specs[:MOST_IMAGES + 1]]
+    pictures = [s["path"] for s in recipes[:MOST_IMAGES + 1]]
     result = subprocess.run([cli, "image", "-o", listing, *pictures],
                             cwd=folder, capture_output=True, text=True)
     if result.returncode != 1 or "RichEdit line insertion error" not in result.stderr:
@@ -339,12 +339,12 @@ def check_one_too_many(cli, folder, specs):
 
 
 def check_bitmaps(cli, folder, rng):
-    specs = make_bitmaps(folder, rng)
-    pixels_as_imagemagick_reads(specs)
-    expected = [expected_display_image(s) for s in specs]
+    recipes = make_bitmaps(folder, rng)
+    pixels_as_imagemagick_reads(recipes)
+    expected = [expected_display_image(s) for s in recipes]
     problems, start, compared = [], 0, 0
-    for b, size in enumerate(split_batches(len(specs), rng)):
-        batch = specs[start:start + size]
+    for b, size in enumerate(split_batches(len(recipes), rng)):
+        batch = recipes[start:start + size]
         listing = os.path.join(folder, f"batch{b}.hex")
         run_cli(cli, ["image", "-o", listing, *[s["path"] for s in batch]], folder)
         want = b"".join(expected[start:start + size])
@@ -362,8 +362,8 @@ def check_bitmaps(cli, folder, rng):
             problems.append(f"batch{b}.hex ({size} images from image {batch[0]['n']}): {error}")
         compared += len(want)
         start += size
-    problems += check_one_too_many(cli, folder, specs)
-    return problems, len(specs), compared
+    problems += check_one_too_many(cli, folder, recipes)
+    return problems, len(recipes), compared
 
 
 # --------------------------------------------------------------- texts
