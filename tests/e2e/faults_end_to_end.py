@@ -33,7 +33,10 @@ def bitmap(seed):
 
 
 def run(args, cwd, prefix=(), timeout=30):
-    done = subprocess.run([*prefix, CLI, *args], cwd=cwd, capture_output=True, timeout=timeout)
+    env = dict(os.environ)
+    if prefix and prefix[0] == "strace":
+        env["ASAN_OPTIONS"] = "detect_leaks=0"  # the leak checker cannot run under ptrace
+    done = subprocess.run([*prefix, CLI, *args], cwd=cwd, capture_output=True, timeout=timeout, env=env)
     return done.returncode, done.stderr.decode("utf-8", "replace").strip()
 
 
