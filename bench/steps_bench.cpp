@@ -1,0 +1,133 @@
+// The core steps one at a time: opening a bitmap, ADD (onto an empty and onto
+// a nearly full listing pane), SAVE of an image listing without its file write,
+// and loading texts of growing size.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/tavrik.h"
+#include "bitmap/bank_packing.h"
+#include "bitmap/image_listing.h"
+#include "hex/records.h"
+#include "toolkit/charset.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder in memory where there is one, so that file reads measure
+// the program and not the disk.
+fs::path Scratch() {
+    static const fs::path folder = [] {
+        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "tavrik-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const fs::path path = Scratch() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+// The 638-byte one-bit bitmap: 62-byte header, 48 rows of 12 bytes.
+std::string Bitmap() {
+    std::string file = "BM";
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(638, 4), put(0, 4), put(62, 4), put(40, 4), put(84, 4), put(48, 4), put(1, 2), put(1, 2);
+    put(0, 4), put(576, 4), put(0, 16);
+    put(0, 4), put(0xFFFFFF, 4);
+    for (int i = 0; i < 576; ++i) file += static_cast<char>((i * 37) & 0xFF);
+    return file;
+}
+
+// A form with one bitmap opened, ready for ADD.
+struct OpenedForm {
+    OpenedForm() {
+        const std::string path = WriteFile("picture.bmp", Bitmap());
+        form.OpenDialog1.Chooser = [path](const tavrik::TOpenDialog&) { return path; };
+        form.FormCreate();
+        form.open1Click();
+    }
+    tavrik::TTavrik form;
+};
+
+void BM_OpenBitmap(benchmark::State& state) {
+    OpenedForm opened;
+    for (auto _ : state) {
+        opened.form.open1Click();  // the picture and the bit text
+        benchmark::DoNotOptimize(opened.form.RichEdit1.Text().data());
+    }
+}
+BENCHMARK(BM_OpenBitmap)->Unit(benchmark::kMicrosecond);
+
+// ADD onto a listing pane that already holds `range(0)` images.
+void BM_Add(benchmark::State& state) {
+    OpenedForm opened;
+    tavrik::TTavrik& form = opened.form;
+    const tavrik::TRichEdit bitText = form.RichEdit1;
+    for (int i = 0; i < state.range(0); ++i) {
+        form.RichEdit1 = bitText;
+        form.Button1Click();
+    }
+    const tavrik::TRichEdit listing = form.RichEdit2;
+    const tavrik::Unit7 before = form.State;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.RichEdit1 = bitText;
+        form.RichEdit2 = listing;
+        form.State = before;
+        state.ResumeTiming();
+        form.Button1Click();
+        benchmark::DoNotOptimize(form.RichEdit2.Text().data());
+    }
+}
+BENCHMARK(BM_Add)->Arg(0)->Arg(45)->Unit(benchmark::kMicrosecond);
+
+// SAVE of an image listing up to its file write: the end-of-file record and
+// the bytes that would be written.
+void BM_SaveImageListingWithoutWrite(benchmark::State& state) {
+    OpenedForm opened;
+    opened.form.Button1Click();
+    const tavrik::TRichEdit listing = opened.form.RichEdit2;
+    tavrik::TRichEdit pane;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane = listing;
+        state.ResumeTiming();
+        opened.form.State.AddrLow = opened.form.State.AddrHigh = 0;
+        pane.AddLine(tavrik::kEndOfFileRecord);
+        const std::string bytes = tavrik::EncodeWindows1250(pane.Text());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_SaveImageListingWithoutWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadText(benchmark::State& state) {
+    const std::string line = "Príliš žluťoučký kôň úpěl ďábelské ódy, 0123456789 !?\n";
+    std::string text;
+    text.reserve(static_cast<std::size_t>(state.range(0)) + line.size());
+    while (text.size() < static_cast<std::size_t>(state.range(0))) text += line;
+    text.resize(static_cast<std::size_t>(state.range(0)));
+    // Cut at a character's end, so that the text stays UTF-8.
+    while (static_cast<unsigned char>(text.back()) >= 0x80) text.pop_back();
+    text.resize(static_cast<std::size_t>(state.range(0)), 'x');
+    const std::string path = WriteFile("text" + std::to_string(state.range(0)) + ".txt", text);
+    for (auto _ : state) {
+        tavrik::TRichEdit pane;
+        pane.LoadFromFile(path);
+        benchmark::DoNotOptimize(pane.Text().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LoadText)->Arg(1 << 10)->Arg(1 << 20)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
