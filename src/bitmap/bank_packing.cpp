@@ -7,6 +7,17 @@
 
 namespace tavrik {
 
+namespace {
+
+// The read character as a number, as StrToInt takes it; a lone digit, by far
+// the most common case, without building a text for it.
+int BitValue(std::u32string_view read) {
+    if (read.size() == 1 && read[0] >= U'0' && read[0] <= U'9') return static_cast<int>(read[0] - U'0');
+    return StrToInt(ToUtf8(read));
+}
+
+}  // namespace
+
 void BeginAdd(Unit7& u) {
     u.RecLenText = std::string(kFullRecordMark);
     u.BankNo = 0;
@@ -38,7 +49,7 @@ void PackBanks(Unit7& u, TRichEdit& source) {
                 source.SetSelStart(u.TextPos);
                 u.TextPos = u.TextPos + 1;
                 source.SetSelLength(1);
-                if (StrToInt(ToUtf8(source.SelText())) != 1)
+                if (BitValue(source.SelText()) != 1)
                     u.BankBuf[u.ColumnNo] = static_cast<std::uint8_t>(u.BankBuf[u.ColumnNo] + (1 << (u.BitRowNo - 1)));
                 u.TextPos = u.TextPos + 1;
             }
