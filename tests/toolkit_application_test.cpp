@@ -50,6 +50,9 @@ TEST(TApplication, ReportsARaisedErrorWithTheTitleAndKeepsWhatTheHandlerDid) {
     EXPECT_EQ(box->Text, "Stream read error.");
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(app.Dispatch([] { throw std::bad_alloc(); })->Text, "Out of memory.");
+    // A NUL read from a file stays in the message, and so does what follows it.
+    EXPECT_EQ(app.Dispatch([] { throw EConvertError::NotAnInteger(std::string(1, '\0')); })->Text,
+              std::string("'") + '\0' + "' is not a valid integer value.");
 }
 
 }  // namespace

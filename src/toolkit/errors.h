@@ -9,8 +9,12 @@ namespace tavrik {
 // user sees in the error box (before the box adds its period).
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole message: what() would end it at a NUL read from a file.
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // "Cannot open file "<full path>". <system reason>"
