@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds the fuzz targets with clang into BUILD_DIR (default build/fuzz).
+# Optimised, with debug info and without NDEBUG, as fuzzing wants.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build/fuzz}
+CXX=${CXX:-clang++} cmake -S . -B "$build_dir" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+    -DTAVRIK_BUILD_FUZZERS=ON -DTAVRIK_BUILD_GUI=OFF -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_BENCHMARKS=OFF
+cmake --build "$build_dir" --target bmp_fuzz text_load_fuzz bank_packing_fuzz display_code_fuzz form_fuzz

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Makes the seed corpus: bitmaps in every format the BMP reader takes, written by
+# ImageMagick, into fuzz/corpus/bmp/, and a few texts into fuzz/corpus/text/.
+# The files are kept in the repository so that every run starts from the same
+# seeds; run this again only to change them.
+set -euo pipefail
+cd "$(dirname "$0")"
+bmp=corpus/bmp
+text=corpus/text
+rm -rf "$bmp" "$text"
+mkdir -p "$bmp" "$text"
+
+# Drawn pictures, so that rows and columns differ; no random source.
+shapes=(-size 84x48 xc:white -fill black -draw "circle 42,24 42,6" -draw "line 0,0 83,47" -draw "rectangle 70,2 81,9")
+grey=(-size 84x48 gradient:black-white)
+colour=(-size 84x48 gradient:red-blue)
+half_alpha=(-alpha set -channel A -evaluate set 50% +channel)
+
+# 1 bpp in each header: core (BMP2), info (BMP3), V4/V5 (BMP).
+convert "${shapes[@]}" -monochrome BMP2:"$bmp/mono_core.bmp"
+convert "${shapes[@]}" -monochrome BMP3:"$bmp/mono_info.bmp"
+convert "${shapes[@]}" -monochrome BMP:"$bmp/mono_v4.bmp"
+convert -size 84x48 xc:black -monochrome BMP3:"$bmp/mono_black.bmp"
+# 4 and 8 bpp palettes, uncompressed and RLE8 (ImageMagick writes no RLE4; it
+# turns a 16-colour picture into RLE8, so RLE4 is built by hand below).
+convert "${grey[@]}" -colors 16 -type Palette BMP2:"$bmp/pal4_core.bmp"
+convert "${grey[@]}" -colors 16 -type Palette BMP3:"$bmp/pal4_info.bmp"
+convert "${grey[@]}" -colors 100 -type Palette BMP2:"$bmp/pal8_core.bmp"
+convert "${grey[@]}" -colors 100 -type Palette -compress None BMP3:"$bmp/pal8_info.bmp"
+convert "${grey[@]}" -colors 100 -type Palette -compress RLE BMP3:"$bmp/rle8_info.bmp"
+convert "${shapes[@]}" -monochrome -compress RLE BMP:"$bmp/rle8_v5.bmp"
+# 16 bpp bitfields, 24 bpp, 32 bpp plain and with bitfields.
+convert "${colour[@]}" -define bmp:subtype=RGB565 BMP:"$bmp/bf16_rgb565.bmp"
+convert "${colour[@]}" -define bmp:subtype=RGB555 BMP:"$bmp/bf16_rgb555.bmp"
+convert "${colour[@]}" -alpha set -define bmp:subtype=ARGB4444 BMP:"$bmp/bf16_argb4444.bmp"
+convert "${colour[@]}" -type TrueColor BMP2:"$bmp/rgb24_core.bmp"
+convert "${colour[@]}" -type TrueColor BMP3:"$bmp/rgb24_info.bmp"
+convert "${colour[@]}" "${half_alpha[@]}" -define bmp3:alpha=true BMP3:"$bmp/rgb32_info.bmp"
+convert "${colour[@]}" "${half_alpha[@]}" BMP:"$bmp/bf32_v5.bmp"
+# Other sizes: a single pixel, odd widths that need row padding, a larger RLE8.
+convert -size 1x1 xc:black -monochrome BMP3:"$bmp/mono_1x1.bmp"
+convert -size 13x7 gradient:black-white -colors 16 -type Palette BMP3:"$bmp/pal4_13x7.bmp"
+convert -size 17x9 gradient:red-blue -type TrueColor BMP3:"$bmp/rgb24_17x9.bmp"
+convert -size 5x3 gradient:red-blue "${half_alpha[@]}" BMP:"$bmp/bf32_5x3.bmp"
+convert -size 100x60 gradient:black-white -colors 8 -type Palette -compress RLE BMP3:"$bmp/rle8_100x60.bmp"
+
+python3 - "$bmp" "$text" <<'EOF'
+import struct, sys
+bmp, text = sys.argv[1], sys.argv[2]
+
+# RLE4, 84 x 48: encoded runs, an absolute run with its pad byte, deltas and
+# line ends, closed by the end-of-bitmap mark.
+rows = []
+for y in range(48):
+    if y == 20:
+        rows.append(bytes([0, 2, 10, 0, 74, 0x5A, 0, 0]))  # 10 pixels right, then the rest of the row
+    elif y == 31:
+        rows.append(bytes([0, 2, 0, 1]))  # skips this row: it stays unwritten
+    else:
+        rows.append(bytes([40, 0x1E, 0, 5, 0x12, 0x34, 0x50, 0, 39, 0x77, 0, 0]))
+data = b"".join(rows) + bytes([0, 1])
+palette = b"".join(bytes([v * 17, v * 17, v * 17, 0]) for v in range(16))
+info = struct.pack("<IiiHHIIiiII", 40, 84, 48, 1, 4, 2, len(data), 2835, 2835, 16, 0)
+offset = 14 + len(info) + len(palette)
+header = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+open(f"{bmp}/rle4_info_handmade.bmp", "wb").write(header + info + palette + data)
+
+def write(name, content):
+    open(f"{text}/{name}", "wb").write(content)
+
+sk = "Žltý kôň úpel ďábelské ódy. Ľalia, ťava, šťava; ôsmy, päť!\n"
+cz = "Příliš žluťoučký kůň úpěl ďábelské ódy. Ř ř Ů ů Ě ě Ň ň\n"
+write("utf8_sk_cz.txt", (sk + cz + "Hello, World!\n").encode("utf-8"))
+write("utf8_bom_crlf.txt", ("\ufeff" + sk + cz).replace("\n", "\r\n").encode("utf-8"))
+write("cp1250_sk_cz.txt", (sk + cz).replace("\n", "\r\n").encode("cp1250"))
+write("breaks_mixed.txt", b"A\rB\nC\r\nD\n\rE\r\r\nF\n\nG\r\rH")
+runs = "".join(f"A{' ' * n}B\n" for n in (1, 29, 30, 31, 32, 60, 61, 62))
+write("spaces_and_signs.txt", (runs + "it's @ \\ ` { | } ~\tend [x]^_ <=> #$%&*+-./:;?\n").encode("ascii"))
+
+# Bit text as the bitmap step writes it: 48 lines of 84 "pixel, space" pairs;
+# one copy with CR LF, one with LF, other digits and a 49th line.
+def bit_line(y, digits="01"):
+    return "".join(digits[(x * 7 + y * 3) % 11 % len(digits)] + " " for x in range(84))
+write("bits48_crlf.txt", "".join(bit_line(y) + "\r\n" for y in range(48)).encode("ascii"))
+write("bits49_lf_digits.txt",
+      ("".join(bit_line(y, "0123456789") + "\n" for y in range(48)) + "rest\n").encode("ascii"))
+EOF
+ls -l "$bmp" "$text"
