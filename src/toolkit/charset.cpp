@@ -1,5 +1,6 @@
 #include "toolkit/charset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -111,9 +112,14 @@ private:
     std::size_t used_ = 0;
 };
 
-// The length of the decoded text, or nothing when the bytes are not strict UTF-8.
-std::optional<std::size_t> Utf8Length(std::string_view bytes) {
-    std::size_t length = 0;
+// Strict UTF-8 decoded with every line break as CR LF, or nothing when the
+// bytes are not UTF-8. One pass: room is reserved for the most characters the
+// bytes can make (a line break byte may become two), and only what is written
+// is ever touched, so the unused rest costs no memory.
+std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
+    const auto breaks = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),
+                                                               [](char b) { return b == '\r' || b == '\n'; }));
+    Writer out(bytes.size() + breaks);
     char32_t previous = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
@@ -125,18 +131,6 @@ std::optional<std::size_t> Utf8Length(std::string_view bytes) {
         } else {
             return std::nullopt;
         }
-        length += Width(c, previous);
-        previous = c;
-    }
-    return length;
-}
-
-std::u32string DecodeUtf8(std::string_view bytes, std::size_t length) {
-    Writer out(length);
-    char32_t previous = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        const char32_t c = b < 0x80 ? (++i, char32_t{b}) : *NextUtf8(bytes, i);
         out.Put(c, previous);
         previous = c;
     }
@@ -167,10 +161,8 @@ std::u32string Normalized(const Items& items, Decode decode) {
 }  // namespace
 
 std::u32string DecodeText(std::string_view bytes) {
-    if (const std::optional<std::size_t> length = Utf8Length(bytes)) {
-        if (!bytes.starts_with("\xEF\xBB\xBF")) return DecodeUtf8(bytes, *length);
-        return DecodeUtf8(bytes.substr(3), *length - 1);
-    }
+    const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+    if (std::optional<std::u32string> text = DecodeUtf8(bom ? bytes.substr(3) : bytes)) return std::move(*text);
     return Normalized(bytes, [](char b) { return FromWindows1250(static_cast<std::uint8_t>(b)); });
 }
 
