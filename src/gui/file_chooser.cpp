@@ -19,10 +19,12 @@ bool Exists(const std::string& path) {
 
 // The one entry of `folder` whose name Qt shows as `shown`, if there is exactly one.
 std::optional<std::string> FindEntry(const std::string& folder, const QString& shown) {
+    // Called from inside the dialog's event handling: nothing may throw here.
     std::error_code error;
     std::optional<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().native();
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().native();
         if (QFile::decodeName(QByteArray::fromStdString(name)) != shown) continue;
         if (found) return std::nullopt;  // two names look alike: cannot tell which was meant
         found = name;
