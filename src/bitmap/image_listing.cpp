@@ -36,10 +36,14 @@ void ListImage(Unit7& u, TRichEdit& listing) {
     }
 }
 
-void SaveImageListing(Unit7& u, TRichEdit& listing, const std::string& fileName) {
+void CloseImageListing(Unit7& u, TRichEdit& listing) {
     u.AddrLow = 0;
     u.AddrHigh = 0;
     listing.AddLine(kEndOfFileRecord);
+}
+
+void SaveImageListing(Unit7& u, TRichEdit& listing, const std::string& fileName) {
+    CloseImageListing(u, listing);
     listing.SaveToFile(fileName);
 }
 

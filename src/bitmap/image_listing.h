@@ -16,8 +16,10 @@ void CheckImageFits(const Unit7& u);
 // Appends ImageBuf[1..504] to the listing as 32 records at the current address.
 void ListImage(Unit7& u, TRichEdit& listing);
 
-// Closes the batch: the address counter back to 0, the end-of-file record
-// added, and the whole listing written to fileName.
+// Closes the batch: the address counter back to 0 and the end-of-file record added.
+void CloseImageListing(Unit7& u, TRichEdit& listing);
+
+// Closes the batch and writes the whole listing to fileName.
 void SaveImageListing(Unit7& u, TRichEdit& listing, const std::string& fileName);
 
 }  // namespace tavrik

@@ -21,8 +21,14 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12;
 constexpr std::size_t kInfoHeaderSize = 40;
 
-// At most 64 Mi pixels in any format: a tiny RLE file can claim any size, so this bounds allocation.
+// At most 64 Mi pixels in any format: a tiny RLE file can claim any size, so this
+// bounds allocation. Fuzzing builds take 1 Mi, so that runs stay fast while the
+// same checks are made.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::int64_t kMaxPixels = std::int64_t{1} * 1024 * 1024;
+#else
 constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
+#endif
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 
@@ -238,6 +244,7 @@ void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& pale
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
     Need(file, at, stride * static_cast<std::uint64_t>(h.height));
     out.Pixels.resize(static_cast<std::size_t>(h.width * h.height));
+    if (h.bpp == 1) out.Bits.resize(out.Pixels.size());
 
     const MaskedColor masked(masks);
     const auto width = static_cast<std::size_t>(h.width);
@@ -245,6 +252,7 @@ void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& pale
         const std::uint8_t* row = file.data() + at + static_cast<std::size_t>(r) * stride;
         const std::int64_t outRow = h.topDown ? r : h.height - 1 - r;
         std::uint32_t* dst = out.Pixels.data() + static_cast<std::size_t>(outRow) * width;
+        std::uint8_t* bits = out.Bits.data() + (h.bpp == 1 ? static_cast<std::size_t>(outRow) * width : 0);
         for (std::size_t x = 0; x < width; ++x) {
             switch (h.bpp) {
             case 1:
@@ -252,7 +260,9 @@ void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& pale
             case 8: {
                 const std::size_t bit = x * h.bpp;
                 const int shift = 8 - h.bpp - static_cast<int>(bit % 8);
-                dst[x] = Lookup(palette, (row[bit / 8] >> shift) & ((1u << h.bpp) - 1));
+                const std::uint32_t index = (row[bit / 8] >> shift) & ((1u << h.bpp) - 1);
+                dst[x] = Lookup(palette, index);
+                if (h.bpp == 1) bits[x] = static_cast<std::uint8_t>(index);
                 break;
             }
             case 16:
@@ -270,16 +280,10 @@ void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& pale
     }
 }
 
-// Unwritten pixels (skipped by deltas or early line ends) stay opaque black.
-void DecodeRle(Bytes file, std::size_t at, const Header& h, const Palette& palette, Bitmap& out) {
-    std::size_t end = file.size();
-    if (h.sizeImage != 0) {
-        Need(file, at, h.sizeImage);
-        end = at + h.sizeImage;
-    }
-    const Bytes data = file.subspan(at, end - at);
-    out.Pixels.assign(static_cast<std::size_t>(h.width * h.height), kOpaqueBlack);
-
+// Walks an RLE stream to its end-of-bitmap marker, handing every pixel it
+// writes to put(row counted from the bottom, column, palette index).
+template <typename Put>
+void WalkRle(Bytes data, const Header& h, Put put) {
     std::size_t pos = 0;
     auto next = [&]() -> std::uint8_t {
         if (pos >= data.size()) throw EReadError();
@@ -290,11 +294,6 @@ void DecodeRle(Bytes file, std::size_t at, const Header& h, const Palette& palet
     auto room = [&](std::int64_t count) {
         if (y >= h.height || x + count > h.width) throw EInvalidGraphic();
     };
-    auto put = [&](std::uint32_t index) {
-        const auto row = static_cast<std::size_t>(h.height - 1 - y);
-        out.Pixels[row * static_cast<std::size_t>(h.width) + static_cast<std::size_t>(x++)] =
-            Lookup(palette, index);
-    };
     const bool four = h.compression == kRle4;
     auto nibble = [](std::uint8_t byte, int i) { return i % 2 == 0 ? byte >> 4 : byte & 0x0F; };
 
@@ -303,7 +302,7 @@ void DecodeRle(Bytes file, std::size_t at, const Header& h, const Palette& palet
         const std::uint8_t code = next();
         if (count > 0) {
             room(count);
-            for (int i = 0; i < count; ++i) put(four ? nibble(code, i) : code);
+            for (int i = 0; i < count; ++i) put(y, x++, static_cast<std::uint32_t>(four ? nibble(code, i) : code));
         } else if (code == 0) {
             x = 0;
             ++y;
@@ -318,12 +317,31 @@ void DecodeRle(Bytes file, std::size_t at, const Header& h, const Palette& palet
             std::uint8_t byte = 0;
             for (int i = 0; i < code; ++i) {
                 if (!four || i % 2 == 0) byte = next();
-                put(four ? nibble(byte, i) : byte);
+                put(y, x++, static_cast<std::uint32_t>(four ? nibble(byte, i) : byte));
             }
             const int used = four ? (code + 1) / 2 : code;
             if (used % 2 != 0) next();  // absolute runs end on a word boundary
         }
     }
+}
+
+// Unwritten pixels (skipped by deltas or early line ends) stay opaque black.
+// The stream is checked whole before the picture is allocated, so that a short
+// broken file claiming a huge picture fails at once instead of filling memory.
+void DecodeRle(Bytes file, std::size_t at, const Header& h, const Palette& palette, Bitmap& out) {
+    std::size_t end = file.size();
+    if (h.sizeImage != 0) {
+        Need(file, at, h.sizeImage);
+        end = at + h.sizeImage;
+    }
+    const Bytes data = file.subspan(at, end - at);
+    WalkRle(data, h, [&](std::int64_t, std::int64_t, std::uint32_t index) { Lookup(palette, index); });
+
+    out.Pixels.assign(static_cast<std::size_t>(h.width * h.height), kOpaqueBlack);
+    WalkRle(data, h, [&](std::int64_t y, std::int64_t x, std::uint32_t index) {
+        const auto row = static_cast<std::size_t>(h.height - 1 - y);
+        out.Pixels[row * static_cast<std::size_t>(h.width) + static_cast<std::size_t>(x)] = palette[index];
+    });
 }
 
 }  // namespace
@@ -340,6 +358,7 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
     Bitmap out;
     out.Width = static_cast<int>(h.width);
     out.Height = static_cast<int>(h.height);
+    out.BitCount = h.bpp;
     if (h.Rle()) {
         DecodeRle(file, at, h, palette, out);
     } else {

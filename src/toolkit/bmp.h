@@ -11,6 +11,10 @@ struct Bitmap {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint32_t> Pixels;
+    int BitCount = 0;  // bits per pixel as stored
+    // Each pixel's bit of a one-bit picture, as Pixels: its colour alone does not
+    // tell which bit it has when both palette entries hold the same colour.
+    std::vector<std::uint8_t> Bits;
     bool Empty() const { return Width == 0 || Height == 0; }
 };
 

@@ -125,6 +125,8 @@ void TRichEdit::LoadFromFile(const std::string& fileName) {
     capacity_ = kLoadedCapacity;
 }
 
-void TRichEdit::SaveToFile(const std::string& fileName) const { ReplaceFile(fileName, EncodeWindows1250(text_)); }
+std::string TRichEdit::FileBytes() const { return EncodeWindows1250(text_); }
+
+void TRichEdit::SaveToFile(const std::string& fileName) const { ReplaceFile(fileName, FileBytes()); }
 
 }  // namespace tavrik

@@ -52,6 +52,8 @@ public:
     // Writes the text one byte per character, nothing added, replacing the file
     // safely (see ReplaceFile for the errors).
     void SaveToFile(const std::string& fileName) const;
+    // The bytes SaveToFile writes.
+    std::string FileBytes() const;
 
 private:
     bool EndsWithLineBreak() const;

@@ -1,0 +1,84 @@
+#include "cli/check.h"
+
+#include <optional>
+
+#include "preview/listed_images.h"
+#include "text/text_listing.h"
+#include "toolkit/application.h"
+#include "toolkit/runtime.h"
+
+namespace tavrik {
+namespace {
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Range(std::uint32_t first, std::uint64_t end) {
+    return AddressText(first) + "-" + AddressText(static_cast<std::uint32_t>(end - 1));
+}
+
+std::string Lines(const HexBatch& batch) {
+    return batch.FirstLine == batch.LastLine ? "line " + std::to_string(batch.FirstLine)
+                                             : "lines " + std::to_string(batch.FirstLine) + "-" +
+                                                   std::to_string(batch.LastLine);
+}
+
+// Says what the data is when it is not display images.
+std::string NotImages(const HexBatch& batch) {
+    const bool textImage = batch.Segments.size() == 1 && batch.Segments.front().Start == 0 &&
+                           batch.Segments.front().Bytes.size() == static_cast<std::size_t>(kTextImageBytes);
+    return textImage ? "  a text image of 8192 bytes, not whole images of 504 bytes\n"
+                     : "  not whole images of 504 bytes\n";
+}
+
+}  // namespace
+
+HexFile ReadHexFile(const std::string& path) {
+    const std::string text = ReadWholeFile(path);
+    try {
+        return ReadHex(text);
+    } catch (const EHexError& error) {
+        throw Exception(path + ", " + error.Message());
+    }
+}
+
+std::string DescribeHexFile(const std::string& name, const HexFile& file) {
+    std::string out = name + ": " + Count(static_cast<std::size_t>(file.Records), "record", "records") + " in " +
+                      Count(file.Batches.size(), "batch", "batches") + "\n";
+    int image = 0;
+    for (std::size_t b = 0; b < file.Batches.size(); ++b) {
+        const HexBatch& batch = file.Batches[b];
+        out += "batch " + std::to_string(b + 1) + " (" + Lines(batch) + "): " +
+               Count(static_cast<std::size_t>(batch.DataRecords), "data record", "data records");
+        if (batch.Segments.empty()) {
+            out += ", no data\n";
+            continue;
+        }
+        out += ", " + Count(batch.DataBytes(), "byte", "bytes") + " at ";
+        for (std::size_t s = 0; s < batch.Segments.size(); ++s)
+            out += (s > 0 ? ", " : "") + Range(batch.Segments[s].Start, batch.Segments[s].End());
+        out += "\n";
+        if (!HoldsWholeImages(batch)) {
+            out += NotImages(batch);
+            continue;
+        }
+        for (const ListedImage& listed : ImagesOf(batch))
+            out += "  image " + std::to_string(++image) + ": " +
+                   Range(listed.Address, std::uint64_t{listed.Address} + kDisplayImageBytes) + "\n";
+    }
+    return out;
+}
+
+int CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err) {
+    const TApplication app(executable);
+    std::string description;
+    if (const auto box = app.Dispatch([&] { description = DescribeHexFile(path, ReadHexFile(path)); })) {
+        err << box->Text << "\n";
+        return 1;
+    }
+    out << description;
+    return 0;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "hex/reader.h"
+
+namespace tavrik {
+
+// Reads an Intel HEX file; a fault raises Exception with the file's name and
+// the line at fault ("temp.hex, line 7: ...").
+HexFile ReadHexFile(const std::string& path);
+
+// What a listing holds, a line for the file, for each batch and for each image.
+std::string DescribeHexFile(const std::string& name, const HexFile& file);
+
+// `tavrik-cli check`: prints what the file holds, or its first fault to `err`.
+int CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err);
+
+}  // namespace tavrik

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/output_forms.h"
+
+namespace tavrik {
+
+struct ConvertRequest {
+    std::string Output;  // empty: the form's default name for the chosen form
+    std::vector<std::string> Files;
+    OutputForm Form = OutputForm::Hex;
+};
+
+// The form's own commands on the files, as a user would give them in the
+// window: Open and ADD for each bitmap, then SAVE; Open and SAVE for a text. An
+// Intel HEX listing is the window's file byte for byte; the other forms hold the
+// same bytes. Returns the exit status; errors go to `err`.
+int ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err);
+int ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err);
+
+}  // namespace tavrik

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+
+// Bytes of a listing at consecutive addresses, with where they came from.
+struct DataBlock {
+    std::string Source;  // the file that was converted
+    std::uint32_t Address = 0;
+    std::vector<std::uint8_t> Bytes;
+};
+
+enum class OutputForm { Hex, Binary, CHeader };
+
+// The blocks' bytes one after another.
+std::string RawBytes(const std::vector<DataBlock>& blocks);
+
+// A C header with one `const unsigned char` array per block, named
+// `<prefix>_1`, `<prefix>_2` ... (just `<prefix>` for a single text block),
+// each with its source, size and addresses in a comment.
+struct CHeaderStyle {
+    std::string Intro;        // the opening comment's text
+    std::string Guard;        // include guard macro
+    std::string ArrayPrefix;  // e.g. tavrik_image
+    std::string What;         // e.g. "image", "text image"
+    bool Numbered = true;
+    int BytesPerLine = 12;
+    int LinesPerGroup = 7;    // a bank of 84 bytes; 0 for no grouping
+    std::string GroupName;    // "bank"
+};
+std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& style);
+
+// Text safe to put inside a C block comment: no "*/", no control characters.
+std::string CommentSafe(const std::string& text);
+
+}  // namespace tavrik

@@ -1,0 +1,37 @@
+#include "preview/listed_images.h"
+
+#include <algorithm>
+
+#include "toolkit/errors.h"
+
+namespace tavrik {
+
+bool HoldsWholeImages(const HexBatch& batch) {
+    return std::all_of(batch.Segments.begin(), batch.Segments.end(),
+                       [](const HexSegment& s) { return s.Bytes.size() % kDisplayImageBytes == 0; });
+}
+
+std::vector<ListedImage> ImagesOf(const HexBatch& batch) {
+    std::vector<ListedImage> images;
+    for (const HexSegment& segment : batch.Segments) {
+        if (segment.Bytes.size() % kDisplayImageBytes != 0)
+            throw Exception("the " + std::to_string(segment.Bytes.size()) + " bytes at " + AddressText(segment.Start) +
+                            "-" + AddressText(static_cast<std::uint32_t>(segment.End() - 1)) + " are not whole images of " +
+                            std::to_string(kDisplayImageBytes) + " bytes");
+        for (std::size_t at = 0; at < segment.Bytes.size(); at += kDisplayImageBytes)
+            images.push_back({segment.Start + static_cast<std::uint32_t>(at),
+                              std::span<const std::uint8_t, kDisplayImageBytes>(segment.Bytes.data() + at,
+                                                                                kDisplayImageBytes)});
+    }
+    return images;
+}
+
+std::string AddressText(std::uint32_t address) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const int digits = address > 0xFFFF ? 8 : 4;
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, address >>= 4) text[static_cast<std::size_t>(i)] = kDigits[address & 0xF];
+    return text;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "hex/reader.h"
+#include "preview/display_picture.h"
+
+namespace tavrik {
+
+// One display image in a listing: 504 bytes at consecutive addresses.
+struct ListedImage {
+    std::uint32_t Address = 0;
+    std::span<const std::uint8_t, kDisplayImageBytes> Bytes;
+};
+
+// True when every run of data in the batch is whole images (a batch with no data is none).
+bool HoldsWholeImages(const HexBatch& batch);
+
+// The batch's images in address order, each run of data cut into images from its
+// start. Raises Exception naming the first run that is not whole images.
+std::vector<ListedImage> ImagesOf(const HexBatch& batch);
+
+// An address as the listings write it: four hex digits, eight above 64 KiB.
+std::string AddressText(std::uint32_t address);
+
+}  // namespace tavrik
