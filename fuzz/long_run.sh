@@ -20,6 +20,7 @@ binary="$build/fuzz/$target"
 case "$target" in
     bmp_fuzz) kinds="bmp" ;;
     form_fuzz) kinds="bmp text" ;;
+    hex_reader_fuzz) kinds="hex" ;;
     *) kinds="text" ;;
 esac
 home="$build/long/$target"

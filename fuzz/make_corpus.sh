@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Makes the seed corpus: bitmaps in every format the BMP reader takes, written by
-# ImageMagick, into fuzz/corpus/bmp/, and a few texts into fuzz/corpus/text/.
+# ImageMagick, into fuzz/corpus/bmp/, a few texts into fuzz/corpus/text/ and
+# Intel HEX files into fuzz/corpus/hex/.
 # The files are kept in the repository so that every run starts from the same
 # seeds; run this again only to change them.
 set -euo pipefail
 cd "$(dirname "$0")"
 bmp=corpus/bmp
 text=corpus/text
-rm -rf "$bmp" "$text"
-mkdir -p "$bmp" "$text"
+hex=corpus/hex
+rm -rf "$bmp" "$text" "$hex"
+mkdir -p "$bmp" "$text" "$hex"
 
 # Drawn pictures, so that rows and columns differ; no random source.
 shapes=(-size 84x48 xc:white -fill black -draw "circle 42,24 42,6" -draw "line 0,0 83,47" -draw "rectangle 70,2 81,9")
@@ -44,9 +46,9 @@ convert -size 17x9 gradient:red-blue -type TrueColor BMP3:"$bmp/rgb24_17x9.bmp"
 convert -size 5x3 gradient:red-blue "${half_alpha[@]}" BMP:"$bmp/bf32_5x3.bmp"
 convert -size 100x60 gradient:black-white -colors 8 -type Palette -compress RLE BMP3:"$bmp/rle8_100x60.bmp"
 
-python3 - "$bmp" "$text" <<'EOF'
+python3 - "$bmp" "$text" "$hex" <<'EOF'
 import struct, sys
-bmp, text = sys.argv[1], sys.argv[2]
+bmp, text, hexdir = sys.argv[1], sys.argv[2], sys.argv[3]
 
 # RLE4, 84 x 48: encoded runs, an absolute run with its pad byte, deltas and
 # line ends, closed by the end-of-bitmap mark.
@@ -84,5 +86,26 @@ def bit_line(y, digits="01"):
 write("bits48_crlf.txt", "".join(bit_line(y) + "\r\n" for y in range(48)).encode("ascii"))
 write("bits49_lf_digits.txt",
       ("".join(bit_line(y, "0123456789") + "\n" for y in range(48)) + "rest\n").encode("ascii"))
+
+# Intel HEX: listings shaped as the tool writes them, and the other record types.
+def record(kind, address, data, case=str.upper):
+    body = bytes([len(data), address >> 8 & 0xFF, address & 0xFF, kind]) + bytes(data)
+    return ":" + case((body + bytes([-sum(body) & 0xFF])).hex())
+
+def records(start, data, size=16):
+    return [record(0, start + at, data[at:at + size]) for at in range(0, len(data), size)]
+
+END = ":00000001FF"
+image = bytes((i * 37) & 0xFF for i in range(504))
+def listing(name, lines, eol="\r\n"):
+    open(f"{hexdir}/{name}", "w", newline="").write("".join(line + eol for line in lines))
+listing("image.hex", records(0, image) + [END])
+listing("two_images_two_batches.hex", records(0, image + image[::-1]) + [END] + records(0, image) + [END])
+listing("text.hex", records(0, bytes((i * 11) & 0xFF for i in range(8192))) + [END])
+listing("only_end.hex", [END, END])
+listing("extended.hex", [record(2, 0, [0x10, 0]), *records(0xFFF0, image[:32]), record(4, 0, [0, 2]),
+                         *records(0xFFF8, image[:8], 8), record(3, 0, [0, 0, 1, 0]), record(5, 0, [0, 2, 0, 0]), END],
+        eol="\n")
+listing("lower_case.hex", [record(0, 0x20, image[:16], str.lower), END.lower()], eol="\n")
 EOF
 ls -l "$bmp" "$text"

@@ -28,8 +28,9 @@ declare -A seeds=(
     [bank_packing_fuzz]="text"
     [display_code_fuzz]="text"
     [form_fuzz]="bmp text"
+    [hex_reader_fuzz]="hex"
 )
-targets=(bmp_fuzz text_load_fuzz bank_packing_fuzz display_code_fuzz form_fuzz)
+targets=(bmp_fuzz text_load_fuzz bank_packing_fuzz display_code_fuzz form_fuzz hex_reader_fuzz)
 
 for target in "${targets[@]}"; do
     if [ ! -x "$build/fuzz/$target" ]; then
