@@ -39,8 +39,9 @@ std::string CommentSafe(const std::string& text) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) {
             out += '?';
-        } else if (c == '/' && !out.empty() && out.back() == '*') {
-            out += " /";  // would close the comment
+        } else if ((c == '/' && !out.empty() && out.back() == '*') || (c == '*' && !out.empty() && out.back() == '/')) {
+            out += ' ';  // "*/" would end the comment, "/*" makes compilers warn
+            out += c;
         } else {
             out += c;
         }

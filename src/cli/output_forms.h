@@ -33,7 +33,7 @@ struct CHeaderStyle {
 };
 std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& style);
 
-// Text safe to put inside a C block comment: no "*/", no control characters.
+// Text safe to put inside a C block comment: no "*/" or "/*", no control characters.
 std::string CommentSafe(const std::string& text);
 
 }  // namespace tavrik

@@ -198,11 +198,37 @@ def odd_inputs(base):
               and not os.path.exists(os.path.join(work, "text.hex")), "a listing was written")
 
 
+def peak_memory_kib(args, cwd):
+    """Runs tavrik-cli and returns its exit status, its stderr and its peak resident memory."""
+    child = subprocess.Popen([CLI, *args], cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    err = child.stderr.read().decode("utf-8", "replace").strip()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return child.returncode, err, usage.ru_maxrss
+
+
+def huge_claims(base):
+    """A 30-byte RLE stream that claims 8192 x 8192 pixels and breaks off: it must
+    fail as a short file does, without first laying out the 256 MiB picture."""
+    work = folder(base, "claims")
+    info = (40).to_bytes(4, "little") + (8192).to_bytes(4, "little") + (8192).to_bytes(4, "little") \
+        + (1).to_bytes(2, "little") + (8).to_bytes(2, "little") + (1).to_bytes(4, "little") + bytes(20)
+    palette = bytes(4 * 256)
+    stream = bytes([10, 1, 0, 0, 5, 2])  # a run, a line end, and then it stops
+    offset = 14 + len(info) + len(palette)
+    header = b"BM" + (offset + len(stream)).to_bytes(4, "little") + bytes(4) + offset.to_bytes(4, "little")
+    pic = os.path.join(work, "claims.bmp")
+    write(pic, header + info + palette + stream)
+    rc, err, peak = peak_memory_kib(["image", pic], work)
+    check("huge claim", rc == 1 and err == "Stream read error.", f"exit {rc}: {err!r}")
+    check("huge claim", peak < 128 * 1024, f"peak memory {peak} KiB")
+
+
 def main():
     base = tempfile.mkdtemp(prefix="tavrik-faults-")
     os.chmod(base, 0o755)  # the unprivileged runs must reach their folders
     try:
-        for case in (disk_full, not_writable, output_names, odd_inputs):
+        for case in (disk_full, not_writable, output_names, odd_inputs, huge_claims):
             case(base)
     finally:
         subprocess.run(["chmod", "-R", "u+w", base])
