@@ -1,5 +1,6 @@
 // libFuzzer target: ADD's packing steps (BeginAdd, PackBanks) on whatever text
 // the source pane holds, each input byte typed as one character.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,7 @@ struct Outcome {
     std::array<std::uint8_t, 601> image{};  // 1-based, as ImageBuf
     int linesRead = 0;                      // lines whose 84 bits were all read
     std::optional<std::string> failedRead;  // the text of the read that failed
+    int failedPlace = 0;                    // where in its line
 };
 
 Outcome Pack(const Lines& lines) {
@@ -57,12 +59,14 @@ Outcome Pack(const Lines& lines) {
     for (std::size_t n = 0; n < kLines; ++n) {
         if (n >= lines.text.size()) {
             out.failedRead = "";  // the pane has run out: the read lies past its end
+            out.failedPlace = 0;
             return out;
         }
         const std::u32string_view line = lines.text[n];
         const bool breakFollows = n + 1 < lines.text.size() || lines.endsWithBreak;
         for (std::size_t c = 0; c < kColumns; ++c) {
             const std::size_t place = 2 * c;
+            out.failedPlace = static_cast<int>(place);
             if (place >= line.size()) {
                 // The first read at or past the line's end lands on its CR or LF,
                 // or past the end of the text.
@@ -122,6 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto read = static_cast<std::size_t>(expected.linesRead);
     const std::size_t rest = read < lines.starts.size() ? lines.starts[read] : text.size();
     FUZZ_CHECK(pane.Text() == std::u32string_view(text).substr(rest));
+    // The selection is the last read's: a failed one selects its character, if
+    // any; after the last line's deletion, only its start is kept.
+    const int left = pane.Length();
+    const int selStart = std::min(failure ? expected.failedPlace : 166, left);
+    FUZZ_CHECK(pane.SelStart() == selStart);
+    FUZZ_CHECK(pane.SelLength() == (failure ? std::min(1, left - selStart) : 0));
 
     if (failure) {
         // ADD again starts on the line that failed: the same error, nothing deleted.

@@ -30,6 +30,22 @@ TEST(PackBanks, TurnsTheBitTextIntoColumnBytesBankByBank) {
     EXPECT_EQ(ones.Length(), 0) << "every line read is deleted";
     TRichEdit zeros = PaneWith(test::UniformBitText('0'));
     EXPECT_EQ(Pack(u, zeros), std::vector<std::uint8_t>(504, 0xFF));
+
+    // Lines after the bit text stay; the selection is where the last read left
+    // it once its line was deleted: at place 166, within what is left.
+    std::vector<std::string> more = test::UniformBitText('0');
+    more.push_back(std::string(200, '7'));
+    more.push_back("rest");
+    TRichEdit longer = PaneWith(more);
+    Pack(u, longer);
+    EXPECT_EQ(longer.Text(), std::u32string(200, U'7') + U"\r\nrest\r\n");
+    EXPECT_EQ(longer.SelStart(), 166);
+    EXPECT_EQ(longer.SelLength(), 0);
+    more.erase(more.end() - 2);
+    TRichEdit shorter = PaneWith(more);
+    Pack(u, shorter);
+    EXPECT_EQ(shorter.SelStart(), 6);
+    EXPECT_EQ(shorter.SelLength(), 0);
 }
 
 TEST(PackBanks, OneLitPixelSetsExactlyItsBit) {
@@ -78,6 +94,7 @@ TEST(PackBanks, StopsAtTheFirstReadThatIsNotADigit) {
         const char* message;
         int linesLeft;
         int bytesCopied;
+        int selStart, selLength;  // the failed read's selection
     };
     std::vector<std::string> letter = test::UniformBitText('1');
     letter[10][6] = 'H';
@@ -86,10 +103,10 @@ TEST(PackBanks, StopsAtTheFirstReadThatIsNotADigit) {
     std::vector<std::string> tenLines = test::UniformBitText('0');
     tenLines.resize(10);
     const Row rows[] = {
-        {"a letter", letter, "'H' is not a valid integer value", 38, 84},
-        {"a line too short", shortLine, "'\r' is not a valid integer value", 46, 0},
-        {"too few lines", tenLines, "'' is not a valid integer value", 0, 84},
-        {"an empty pane", {}, "'' is not a valid integer value", 0, 0},
+        {"a letter", letter, "'H' is not a valid integer value", 38, 84, 6, 1},
+        {"a line too short", shortLine, "'\r' is not a valid integer value", 46, 0, 100, 1},
+        {"too few lines", tenLines, "'' is not a valid integer value", 0, 84, 0, 0},
+        {"an empty pane", {}, "'' is not a valid integer value", 0, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,6 +116,8 @@ TEST(PackBanks, StopsAtTheFirstReadThatIsNotADigit) {
         BeginAdd(u);
         EXPECT_THROW_MSG(PackBanks(u, pane), EConvertError, row.message);
         EXPECT_EQ(pane.LineCount(), row.linesLeft);
+        EXPECT_EQ(pane.SelStart(), row.selStart);
+        EXPECT_EQ(pane.SelLength(), row.selLength);
         EXPECT_EQ(u.RecordNo, row.bytesCopied);
         EXPECT_EQ(u.AddrLow, 0x12);
         EXPECT_EQ(u.CheckSum, 65520);

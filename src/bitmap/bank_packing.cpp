@@ -16,6 +16,58 @@ int BitValue(std::u32string_view read) {
     return StrToInt(ToUtf8(read));
 }
 
+// Reads the bit rows as the selection would, one character at position TextPos
+// of the first line, where that line is deleted after its row. While every read
+// is a digit the rows are read where they stand and deleted together at the
+// end: moving the rest of the text up 48 times was most of ADD's time. At the
+// first other character the rows read so far are deleted, and reading goes on
+// through the selection, so a failure leaves the pane exactly as row by row.
+class BitRows {
+public:
+    explicit BitRows(TRichEdit& pane) : pane_(pane) {}
+
+    int Read(int textPos) {
+        if (direct_) {
+            const std::u32string& text = pane_.Text();
+            const std::size_t at = rowStart_ + static_cast<std::size_t>(textPos);
+            if (at < text.size() && text[at] >= U'0' && text[at] <= U'9') {
+                lastRead_ = textPos;
+                return static_cast<int>(text[at] - U'0');
+            }
+            pane_.DeleteFirstLines(rowsRead_);
+            direct_ = false;
+        }
+        pane_.SetSelStart(textPos);
+        pane_.SetSelLength(1);
+        return BitValue(pane_.SelText());
+    }
+
+    void RowDone() {
+        if (!direct_) {
+            pane_.DeleteLine(0);
+            return;
+        }
+        const std::size_t lineBreak = pane_.Text().find(kLineBreak, rowStart_);
+        rowStart_ = lineBreak == std::u32string::npos ? pane_.Text().size() : lineBreak + kLineBreak.size();
+        ++rowsRead_;
+    }
+
+    // The deletions and the selection that reading row by row leaves.
+    void Finish() {
+        if (!direct_) return;
+        pane_.DeleteFirstLines(rowsRead_);
+        pane_.SetSelStart(lastRead_);
+    }
+
+private:
+    static constexpr std::u32string_view kLineBreak = U"\r\n";
+    TRichEdit& pane_;
+    bool direct_ = true;
+    std::size_t rowStart_ = 0;
+    int rowsRead_ = 0;
+    int lastRead_ = 0;
+};
+
 }  // namespace
 
 void BeginAdd(Unit7& u) {
@@ -31,6 +83,7 @@ void BeginAdd(Unit7& u) {
 }
 
 void PackBanks(Unit7& u, TRichEdit& source) {
+    BitRows rows(source);
     while (u.BankNo != kBanks) {
         u.TextPos = 0;
         u.ColumnNo = 0;
@@ -46,14 +99,13 @@ void PackBanks(Unit7& u, TRichEdit& source) {
             u.BitRowNo = u.BitRowNo + 1;
             while (u.TextPos != kBitTextLineLength) {
                 u.ColumnNo = u.ColumnNo + 1;
-                source.SetSelStart(u.TextPos);
+                const int bit = rows.Read(u.TextPos);
                 u.TextPos = u.TextPos + 1;
-                source.SetSelLength(1);
-                if (BitValue(source.SelText()) != 1)
+                if (bit != 1)
                     u.BankBuf[u.ColumnNo] = static_cast<std::uint8_t>(u.BankBuf[u.ColumnNo] + (1 << (u.BitRowNo - 1)));
                 u.TextPos = u.TextPos + 1;
             }
-            source.DeleteLine(0);
+            rows.RowDone();
             u.TextPos = 0;
             u.ColumnNo = 0;
         }
@@ -64,6 +116,7 @@ void PackBanks(Unit7& u, TRichEdit& source) {
             u.ImageBuf[u.RecordNo] = u.BankBuf[u.ColumnNo];
         }
     }
+    rows.Finish();
 }
 
 }  // namespace tavrik

@@ -180,7 +180,10 @@ std::string EncodeWindows1250(std::u32string_view text) {
         }
         char byte = '?';
         for (std::size_t k = 0; k < kWindows1250High.size(); ++k)
-            if (kWindows1250High[k] == c) byte = static_cast<char>(0x80 + k);
+            if (kWindows1250High[k] == c) {
+                byte = static_cast<char>(0x80 + k);
+                break;
+            }
         out.push_back(byte);
     }
     return out;

@@ -33,6 +33,13 @@ void AddLineTo(std::u32string& text, int capacity, std::basic_string_view<Char> 
     if (!breakFirst) text += kLineBreak;
 }
 
+// find_first_of looks each character up in the set with memchr, a call per
+// character on ADD's and SAVE's hot path.
+template <typename Char>
+bool HasLineBreak(std::basic_string_view<Char> s) {
+    return std::any_of(s.begin(), s.end(), [](Char c) { return c == Char('\r') || c == Char('\n'); });
+}
+
 }  // namespace
 
 void TRichEdit::SetText(std::u32string_view text) {
@@ -80,7 +87,7 @@ std::u32string TRichEdit::Line(int i) const {
 
 void TRichEdit::AddLine(std::u32string_view s) {
     ++revision_;
-    if (s.find_first_of(U"\r\n") == std::u32string_view::npos) {
+    if (!HasLineBreak(s)) {
         AddLineTo(text_, capacity_, s);
     } else {
         AddLineTo(text_, capacity_, std::u32string_view(NormalizeLineBreaks(s)));
@@ -88,7 +95,7 @@ void TRichEdit::AddLine(std::u32string_view s) {
 }
 
 void TRichEdit::AddLine(std::string_view ascii) {
-    if (ascii.find_first_of("\r\n") == std::string_view::npos) {
+    if (!HasLineBreak(ascii)) {
         ++revision_;
         AddLineTo(text_, capacity_, ascii);
     } else {
@@ -103,6 +110,18 @@ void TRichEdit::DeleteLine(int i) {
     if (start == std::u32string::npos) return;
     const std::size_t end = text_.find(kLineBreak, start);
     text_.erase(start, end == std::u32string::npos ? std::u32string::npos : end + 2 - start);
+    ++revision_;
+    SetSelStart(selStart_);
+}
+
+void TRichEdit::DeleteFirstLines(int count) {
+    std::size_t end = 0;
+    for (int k = 0; k < count && end < text_.size(); ++k) {
+        const std::size_t lineBreak = text_.find(kLineBreak, end);
+        end = lineBreak == std::u32string::npos ? text_.size() : lineBreak + 2;
+    }
+    if (end == 0) return;
+    text_.erase(0, end);
     ++revision_;
     SetSelStart(selStart_);
 }

@@ -44,6 +44,8 @@ public:
     void AddLine(std::string_view ascii);
     // Removes line i with the line break that ends it.
     void DeleteLine(int i);
+    // Removes the first `count` lines at once, as `count` calls of DeleteLine(0) would.
+    void DeleteFirstLines(int count);
     void Clear();
 
     // Makes the file's whole content the text and raises the capacity. Raises

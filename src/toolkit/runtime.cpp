@@ -114,30 +114,31 @@ std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxByte
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    const std::string fullPath = ExpandFileName(path);
+    // The full path is only for the message, so it is worked out only on a failure.
+    const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
     // Only regular files: a FIFO would block the open, a device such as
     // /dev/zero would be read until memory runs out. O_NONBLOCK keeps the open
     // of a FIFO from waiting for a writer; it does nothing to a regular file.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) throw EFOpenError(fullPath, OsErrorText(errno));
+    if (fd.get() < 0) fail(OsErrorText(errno));
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) throw EFOpenError(fullPath, OsErrorText(errno));
-    if (S_ISDIR(info.st_mode)) throw EFOpenError(fullPath, OsErrorText(EISDIR));
-    if (!S_ISREG(info.st_mode)) throw EFOpenError(fullPath, "Not a regular file");
+    if (::fstat(fd.get(), &info) != 0) fail(OsErrorText(errno));
+    if (S_ISDIR(info.st_mode)) fail(OsErrorText(EISDIR));
+    if (!S_ISREG(info.st_mode)) fail("Not a regular file");
 
     std::string content;
-    // Sized once; a file that grows while it is read (or one of /proc, which
-    // claims size 0) grows the buffer as it goes.
-    std::size_t chunk = static_cast<std::size_t>(info.st_size) + 1;
+    // The size the file has now is read at once; only a file that claims no
+    // size (those of /proc do) is read on in chunks until its end.
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::size_t chunk = size > 0 ? size : 65536;
     ReserveLarge(content, chunk);
     for (;;) {
         const std::size_t old = content.size();
         content.resize(old + chunk);
         const ssize_t got = ReadFully(fd.get(), content.data() + old, chunk);
-        if (got < 0) throw EFOpenError(fullPath, OsErrorText(errno));
+        if (got < 0) fail(OsErrorText(errno));
         content.resize(old + static_cast<std::size_t>(got));
-        if (static_cast<std::size_t>(got) < chunk) break;
-        chunk = 65536;
+        if (size > 0 || static_cast<std::size_t>(got) < chunk) break;
     }
     return content;
 }
