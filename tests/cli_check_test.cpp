@@ -49,7 +49,7 @@ TEST(DescribeHexFile, SaysWhatEachBatchHolds) {
          "batch 1 (lines 1-33): 32 data records, 505 bytes at 0000-01F8\n  not whole images of 504 bytes\n"},
         {"above 64 KiB", ":020000040001F9\n" + Data(0xFFF8, 8) + kEnd,
          "f: 3 records in 1 batch\n"
-         "batch 1 (lines 1-3): 1 data record, 8 bytes at 0001FFF8-0001FFFF\n  not whole images of 504 bytes\n"},
+         "batch 1 (lines 1-3): 1 data record, 8 bytes at 1FFF8-1FFFF\n  not whole images of 504 bytes\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

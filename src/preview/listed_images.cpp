@@ -28,9 +28,8 @@ std::vector<ListedImage> ImagesOf(const HexBatch& batch) {
 
 std::string AddressText(std::uint32_t address) {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    const int digits = address > 0xFFFF ? 8 : 4;
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, address >>= 4) text[static_cast<std::size_t>(i)] = kDigits[address & 0xF];
+    std::string text;
+    for (int i = 0; i < 4 || address != 0; ++i, address >>= 4) text.insert(text.begin(), kDigits[address & 0xF]);
     return text;
 }
 
