@@ -67,8 +67,20 @@ HexBatch ListedBatch(const TTavrik& form) {
     return std::move(file.Batches.front());
 }
 
-std::string Encoded(const std::vector<DataBlock>& blocks, OutputForm form, const CHeaderStyle& style) {
-    return form == OutputForm::Binary ? RawBytes(blocks) : CHeader(blocks, style);
+const CHeaderStyle kImageHeader{
+    "Display images made by tavrik-cli for the 84 x 48 dot display:\n"
+    " * 6 banks of 84 column bytes each, bit 0 of a byte its top dot.",
+    "TAVRIK_IMAGES_H", "tavrik_image", "image", true, 12, 7, "bank"};
+const CHeaderStyle kTextHeader{
+    "The text image made by tavrik-cli for the 84 x 48 dot display:\n"
+    " * the display codes of the text, then 0xFF to the end.",
+    "TAVRIK_TEXT_H", "tavrik_text", "text image", false, 16, 0, ""};
+
+// Writes the blocks in the chosen form other than hex, under -o or the default name.
+void WriteBlocks(const ConvertRequest& request, const char* stem, const std::vector<DataBlock>& blocks,
+                 const CHeaderStyle& style) {
+    const std::string name = request.Output.empty() ? DefaultName(request.Form, stem) : request.Output;
+    ReplaceFile(name, request.Form == OutputForm::Binary ? RawBytes(blocks) : CHeader(blocks, style));
 }
 
 }  // namespace
@@ -91,12 +103,7 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
         std::vector<DataBlock> blocks;
         for (std::size_t i = 0; i < images.size(); ++i)
             blocks.push_back({request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
-        const CHeaderStyle style{
-            "Display images made by tavrik-cli for the 84 x 48 dot display:\n"
-            " * 6 banks of 84 column bytes each, bit 0 of a byte its top dot.",
-            "TAVRIK_IMAGES_H", "tavrik_image", "image", true, 12, 7, "bank"};
-        const std::string name = request.Output.empty() ? DefaultName(request.Form, "temp") : request.Output;
-        ReplaceFile(name, Encoded(blocks, request.Form, style));
+        WriteBlocks(request, "temp", blocks, kImageHeader);
     });
     return done ? 0 : kFailed;
 }
@@ -115,12 +122,7 @@ int ConvertText(const std::string& executable, const ConvertRequest& request, st
         if (batch.Segments.size() != 1) throw Exception("The text listing is not one run of bytes");
         HexSegment& segment = batch.Segments.front();
         const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
-        const CHeaderStyle style{
-            "The text image made by tavrik-cli for the 84 x 48 dot display:\n"
-            " * the display codes of the text, then 0xFF to the end.",
-            "TAVRIK_TEXT_H", "tavrik_text", "text image", false, 16, 0, ""};
-        const std::string name = request.Output.empty() ? DefaultName(request.Form, "text") : request.Output;
-        ReplaceFile(name, Encoded(blocks, request.Form, style));
+        WriteBlocks(request, "text", blocks, kTextHeader);
     });
     return done ? 0 : kFailed;
 }

@@ -79,6 +79,15 @@ std::optional<int> Number(const std::string& text) {
     return std::stoi(text);
 }
 
+// Takes the value of -o into `output`; what is wrong with it, if anything.
+std::optional<std::string> TakeOutput(Arguments& args, const std::string& option, std::string& output) {
+    const auto value = args.Value();
+    if (!value || value->empty()) return option + " needs a file name";
+    if (!output.empty()) return "the output file is given twice";
+    output = *value;
+    return std::nullopt;
+}
+
 int Convert(const std::string& executable, const std::string& command, Arguments args) {
     tavrik::ConvertRequest request;
     bool formatGiven = false;
@@ -86,10 +95,7 @@ int Convert(const std::string& executable, const std::string& command, Arguments
         const std::string option = args.Current();
         if (args.EndsOptions()) continue;
         if (args.IsOption("-o") || args.IsOption("--output")) {
-            const auto value = args.Value();
-            if (!value || value->empty()) return UsageError(option + " needs a file name");
-            if (!request.Output.empty()) return UsageError("the output file is given twice");
-            request.Output = *value;
+            if (const auto problem = TakeOutput(args, option, request.Output)) return UsageError(*problem);
         } else if (args.IsOption("--format")) {
             const auto value = args.Value();
             if (formatGiven) return UsageError("the format is given twice");
@@ -129,10 +135,7 @@ int Preview(const std::string& executable, Arguments args) {
         const std::string option = args.Current();
         if (args.EndsOptions()) continue;
         if (args.IsOption("-o") || args.IsOption("--output")) {
-            const auto value = args.Value();
-            if (!value || value->empty()) return UsageError(option + " needs a file name");
-            if (!request.Png.empty()) return UsageError("the output file is given twice");
-            request.Png = *value;
+            if (const auto problem = TakeOutput(args, option, request.Png)) return UsageError(*problem);
         } else if (args.IsOption("--batch")) {
             const auto n = Number(args.Value().value_or(""));
             if (!n || *n < 1) return UsageError("--batch takes a batch number, counted from 1");
