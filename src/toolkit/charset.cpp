@@ -83,7 +83,8 @@ inline std::size_t Width(char32_t c, char32_t previous) {
 // memory is written once and never grows.
 class Writer {
 public:
-    explicit Writer(std::size_t length) { ReserveLarge(text_, length); }
+    // Room for `length` characters, of which `likely` are expected.
+    Writer(std::size_t length, std::size_t likely) { ReserveLarge(text_, length, likely); }
 
     void Put(char32_t c, char32_t previous) {
         if (c == U'\r' || (c == U'\n' && previous != U'\r')) {
@@ -115,11 +116,13 @@ private:
 // Strict UTF-8 decoded with every line break as CR LF, or nothing when the
 // bytes are not UTF-8. One pass: room is reserved for the most characters the
 // bytes can make (a line break byte may become two), and only what is written
-// is ever touched, so the unused rest costs no memory.
+// is ever touched, so the unused rest costs no memory. One character a byte is
+// faulted in ahead: a text of letters outside ASCII takes a little more memory
+// than it fills, at most four bytes for each byte of the file.
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
     const auto breaks = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),
                                                                [](char b) { return b == '\r' || b == '\n'; }));
-    Writer out(bytes.size() + breaks);
+    Writer out(bytes.size() + breaks, bytes.size());
     char32_t previous = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
@@ -148,7 +151,7 @@ std::u32string Normalized(const Items& items, Decode decode) {
         length += Width(c, previous);
         previous = c;
     }
-    Writer out(length);
+    Writer out(length, length);
     previous = 0;
     for (const auto item : items) {
         const char32_t c = decode(item);

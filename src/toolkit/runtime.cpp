@@ -131,7 +131,7 @@ std::string ReadWholeFile(const std::string& path) {
     // size (those of /proc do) is read on in chunks until its end.
     const auto size = static_cast<std::size_t>(info.st_size);
     std::size_t chunk = size > 0 ? size : 65536;
-    ReserveLarge(content, chunk);
+    ReserveLarge(content, chunk, chunk);
     for (;;) {
         const std::size_t old = content.size();
         content.resize(old + chunk);
