@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Times `tavrik-cli text` on a 100 MB text file as a whole process and reports
-its wall time and peak memory against the targets: under 2 s, at most 6 x the
-file's size. Usage: load_big_text.py TAVRIK_CLI [SIZE_MB]"""
+"""Times `tavrik-cli text` on a 100 MB text file as a whole process (start, load,
+SAVE, exit) and reports its rate and peak memory against the targets for
+loading: at least 100 MB/s, at most 6 x the file's size.
+Usage: load_big_text.py TAVRIK_CLI [SIZE_MB]"""
 
 import os
 import resource
@@ -26,7 +27,9 @@ with tempfile.TemporaryDirectory(prefix="tavrik-bench-") as folder:
     if result.returncode != 0:
         sys.exit("tavrik-cli failed: " + result.stderr)
     ratio = peak / actual
-    print(f"file {actual / 1e6:.1f} MB: {elapsed:.2f} s, peak memory {peak / 1e6:.1f} MB = {ratio:.2f} x its size")
-    ok = elapsed < 2.0 and ratio <= 6.0
-    print("within the targets" if ok else "OUTSIDE the targets (2 s, 6 x)")
+    rate = actual / elapsed / 1e6
+    print(f"file {actual / 1e6:.1f} MB: {elapsed:.2f} s = {rate:.0f} MB/s, "
+          f"peak memory {peak / 1e6:.1f} MB = {ratio:.2f} x its size")
+    ok = rate >= 100 and ratio <= 6.0
+    print("within the targets" if ok else "OUTSIDE the targets (100 MB/s, 6 x)")
     sys.exit(0 if ok else 1)
