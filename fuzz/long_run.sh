@@ -38,7 +38,9 @@ stamp=$(date -u +%Y%m%dT%H%M%SZ)
 pids=()
 for ((j = 1; j <= jobs; j++)); do
     mkdir -p "$scratch/$j"
-    TMPDIR="$scratch/$j" nice -n 19 "$binary" -runs=$((runs / jobs)) -timeout=10 -rss_limit_mb=4096 \
+    # Long runs share the machine at the lowest priority: a unit starved of the
+    # CPU by other work must not pass for a hang, so the timeout is generous.
+    TMPDIR="$scratch/$j" nice -n 19 "$binary" -runs=$((runs / jobs)) -timeout=60 -rss_limit_mb=4096 \
         -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$home/findings/" \
         "$home/corpus" >"$home/logs/$stamp.$j" 2>&1 &
     pids+=($!)
@@ -49,6 +51,8 @@ for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 done_runs=0
 for ((j = 1; j <= jobs; j++)); do
     n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$home/logs/$stamp.$j")
+    # A job stopped by a finding prints no totals; its last progress line counts.
+    [ -n "$n" ] || n=$(grep -o '^#[0-9]*' "$home/logs/$stamp.$j" | tail -n 1 | tr -d '#')
     done_runs=$((done_runs + ${n:-0}))
 done
 echo "$stamp $done_runs runs, $jobs jobs, max_len $max_len, exit $failed" >>"$home/runs.log"
