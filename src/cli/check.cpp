@@ -15,7 +15,7 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }
 
 std::string Range(std::uint32_t first, std::uint64_t end) {
-    return AddressText(first) + "-" + AddressText(static_cast<std::uint32_t>(end - 1));
+    return AddressText(first) + "-" + AddressText(end - 1);
 }
 
 std::string Lines(const HexBatch& batch) {

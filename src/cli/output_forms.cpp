@@ -1,14 +1,12 @@
 #include "cli/output_forms.h"
 
+#include "hex/reader.h"
 #include "preview/listed_images.h"
 
 namespace tavrik {
 namespace {
 
-std::string ByteText(std::uint8_t b) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    return std::string("0x") + kDigits[b >> 4] + kDigits[b & 0xF];
-}
+std::string ByteText(std::uint8_t b) { return "0x" + HexDigits(b, 2); }
 
 void AppendArray(std::string& out, const DataBlock& block, const std::string& name, const CHeaderStyle& style) {
     const std::size_t size = block.Bytes.size();

@@ -38,23 +38,9 @@ constexpr std::size_t kStartAddressBytes = 4;
 constexpr std::uint64_t kSegmentBytes = 0x10000;
 constexpr int kSegmentShift = 4;  // a type 02 value is a paragraph number
 constexpr int kLinearShift = 16;
-constexpr int kAddressDigits = 4;
-
-std::string Hex(std::uint64_t value, int minDigits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    do {
-        out.insert(out.begin(), kDigits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    if (static_cast<int>(out.size()) < minDigits) out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0');
-    return out;
-}
-
-std::string Address(std::uint64_t address) { return Hex(address, kAddressDigits); }
 
 // Shown by first and last byte, as a person looking at a memory map reads it.
-std::string Range(std::uint64_t start, std::uint64_t end) { return Address(start) + "-" + Address(end - 1); }
+std::string Range(std::uint64_t start, std::uint64_t end) { return AddressText(start) + "-" + AddressText(end - 1); }
 
 std::string DataBytesText(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " data byte" : " data bytes");
@@ -73,7 +59,7 @@ std::string CharacterName(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\r') return "a carriage return (0D)";
     if (byte >= 0x20 && byte < 0x7F) return std::string("'") + c + "'";
-    return "byte " + Hex(byte, 2);
+    return "byte " + HexDigits(byte, 2);
 }
 
 std::uint8_t ByteAt(std::string_view digits, std::size_t index) {
@@ -125,7 +111,7 @@ Record ParseRecord(int line, std::string_view text) {
     const std::uint8_t checksum = ByteAt(digits, kHeaderBytes + count);
     const auto needed = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
     if (checksum != needed)
-        throw EHexError(line, "checksum is " + Hex(checksum, 2) + ", the record's bytes need " + Hex(needed, 2));
+        throw EHexError(line, "checksum is " + HexDigits(checksum, 2) + ", the record's bytes need " + HexDigits(needed, 2));
     return record;
 }
 
@@ -147,13 +133,13 @@ std::string KindName(std::uint8_t type) {
 }
 
 void CheckShape(const Record& record, std::size_t count, bool addressFieldZero) {
-    const std::string kind = KindName(record.Type()) + " (type " + Hex(record.Type(), 2) + ")";
+    const std::string kind = KindName(record.Type()) + " (type " + HexDigits(record.Type(), 2) + ")";
     if (record.Count() != count)
         throw EHexError(record.Line, kind + " must hold " + DataBytesText(count) + ", this one holds " +
                                          std::to_string(record.Count()));
     if (addressFieldZero && record.Address() != 0)
         throw EHexError(record.Line, kind + " must have the address field 0000, this one has " +
-                                         Address(record.Address()));
+                                         AddressText(record.Address()));
 }
 
 // The records of one batch: data kept in file order until the batch closes, and
@@ -280,7 +266,7 @@ private:
             break;
         default:
             throw EHexError(record.Line,
-                            "unknown record type " + Hex(record.Type(), 2) + " (types 00 to 05 are known)");
+                            "unknown record type " + HexDigits(record.Type(), 2) + " (types 00 to 05 are known)");
         }
     }
 
@@ -288,8 +274,8 @@ private:
     void TakeData(const Record& record) {
         const std::uint64_t start = base_ + record.Address();
         if (record.Address() + record.Count() > kSegmentBytes)
-            throw EHexError(record.Line, DataBytesText(record.Count()) + " from " + Address(start) + " run past " +
-                                             Address(base_ + kSegmentBytes - 1) +
+            throw EHexError(record.Line, DataBytesText(record.Count()) + " from " + AddressText(start) + " run past " +
+                                             AddressText(base_ + kSegmentBytes - 1) +
                                              ", the end of the record's 64 KiB segment");
         batch_->AddData(record.Line, start, record.Data());
     }
@@ -300,6 +286,19 @@ private:
 };
 
 }  // namespace
+
+std::string HexDigits(std::uint64_t value, int minDigits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    do {
+        out.insert(out.begin(), kDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    if (static_cast<int>(out.size()) < minDigits) out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0');
+    return out;
+}
+
+std::string AddressText(std::uint64_t address) { return HexDigits(address, 4); }
 
 HexFile ReadHex(std::string_view text) {
     if (HoldsOnlyLineBreaks(text)) throw EHexError(1, "the file holds no records");

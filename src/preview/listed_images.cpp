@@ -16,7 +16,7 @@ std::vector<ListedImage> ImagesOf(const HexBatch& batch) {
     for (const HexSegment& segment : batch.Segments) {
         if (segment.Bytes.size() % kDisplayImageBytes != 0)
             throw Exception("the " + std::to_string(segment.Bytes.size()) + " bytes at " + AddressText(segment.Start) +
-                            "-" + AddressText(static_cast<std::uint32_t>(segment.End() - 1)) + " are not whole images of " +
+                            "-" + AddressText(segment.End() - 1) + " are not whole images of " +
                             std::to_string(kDisplayImageBytes) + " bytes");
         for (std::size_t at = 0; at < segment.Bytes.size(); at += kDisplayImageBytes)
             images.push_back({segment.Start + static_cast<std::uint32_t>(at),
@@ -24,13 +24,6 @@ std::vector<ListedImage> ImagesOf(const HexBatch& batch) {
                                                                                 kDisplayImageBytes)});
     }
     return images;
-}
-
-std::string AddressText(std::uint32_t address) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < 4 || address != 0; ++i, address >>= 4) text.insert(text.begin(), kDigits[address & 0xF]);
-    return text;
 }
 
 }  // namespace tavrik

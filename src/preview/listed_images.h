@@ -22,8 +22,4 @@ bool HoldsWholeImages(const HexBatch& batch);
 // start. Raises Exception naming the first run that is not whole images.
 std::vector<ListedImage> ImagesOf(const HexBatch& batch);
 
-// An address as the listings write it, in four hex digits, and as the reader's
-// messages give one above 64 KiB: with as many digits as it needs.
-std::string AddressText(std::uint32_t address);
-
 }  // namespace tavrik
