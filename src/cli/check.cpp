@@ -14,10 +14,6 @@ std::string Count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Range(std::uint32_t first, std::uint64_t end) {
-    return AddressText(first) + "-" + AddressText(end - 1);
-}
-
 std::string Lines(const HexBatch& batch) {
     return batch.FirstLine == batch.LastLine ? "line " + std::to_string(batch.FirstLine)
                                              : "lines " + std::to_string(batch.FirstLine) + "-" +
@@ -57,7 +53,7 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
         }
         out += ", " + Count(batch.DataBytes(), "byte", "bytes") + " at ";
         for (std::size_t s = 0; s < batch.Segments.size(); ++s)
-            out += (s > 0 ? ", " : "") + Range(batch.Segments[s].Start, batch.Segments[s].End());
+            out += (s > 0 ? ", " : "") + RangeText(batch.Segments[s].Start, batch.Segments[s].End());
         out += "\n";
         if (!HoldsWholeImages(batch)) {
             out += NotImages(batch);
@@ -65,7 +61,7 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
         }
         for (const ListedImage& listed : ImagesOf(batch))
             out += "  image " + std::to_string(++image) + ": " +
-                   Range(listed.Address, std::uint64_t{listed.Address} + kDisplayImageBytes) + "\n";
+                   RangeText(listed.Address, std::uint64_t{listed.Address} + kDisplayImageBytes) + "\n";
     }
     return out;
 }

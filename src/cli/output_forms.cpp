@@ -55,8 +55,7 @@ std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& st
         const std::string range =
             block.Bytes.empty()
                 ? "no addresses"
-                : "addresses " + AddressText(block.Address) + "-" +
-                      AddressText(block.Address + static_cast<std::uint32_t>(block.Bytes.size()) - 1);
+                : "addresses " + RangeText(block.Address, std::uint64_t{block.Address} + block.Bytes.size());
         out += "\n/* " + style.What + (style.Numbered ? " " + std::to_string(i + 1) : "") + ": " +
                CommentSafe(block.Source) + ", " + std::to_string(block.Bytes.size()) + " bytes at " + range + " */\n";
         AppendArray(out, block, name, style);

@@ -65,9 +65,8 @@ void CompareWithSources(std::vector<Shown>& shown, const std::vector<std::string
 }
 
 std::string Title(std::size_t index, const Shown& s) {
-    const std::uint32_t end = s.Image.Address + static_cast<std::uint32_t>(kDisplayImageBytes) - 1;
     return "image " + std::to_string(index + 1) + ", batch " + std::to_string(s.Batch) + ", " +
-           AddressText(s.Image.Address) + "-" + AddressText(end);
+           RangeText(s.Image.Address, std::uint64_t{s.Image.Address} + kDisplayImageBytes);
 }
 
 // One line per compared image; "" when nothing was compared.

@@ -39,9 +39,6 @@ constexpr std::uint64_t kSegmentBytes = 0x10000;
 constexpr int kSegmentShift = 4;  // a type 02 value is a paragraph number
 constexpr int kLinearShift = 16;
 
-// Shown by first and last byte, as a person looking at a memory map reads it.
-std::string Range(std::uint64_t start, std::uint64_t end) { return AddressText(start) + "-" + AddressText(end - 1); }
-
 std::string DataBytesText(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " data byte" : " data bytes");
 }
@@ -198,8 +195,8 @@ private:
     [[noreturn]] void ReportOverlap(int line, std::uint64_t start, std::uint64_t end) const {
         const auto earlier = std::find_if(pieces_.begin(), pieces_.end(),
                                           [&](const Piece& p) { return p.Start < end && start < p.End; });
-        throw EHexError(line, "addresses " + Range(start, end) + " overlap those of line " +
-                                  std::to_string(earlier->Line) + " (" + Range(earlier->Start, earlier->End) + ")");
+        throw EHexError(line, "addresses " + RangeText(start, end) + " overlap those of line " +
+                                  std::to_string(earlier->Line) + " (" + RangeText(earlier->Start, earlier->End) + ")");
     }
 
     HexBatch batch_;
@@ -299,6 +296,8 @@ std::string HexDigits(std::uint64_t value, int minDigits) {
 }
 
 std::string AddressText(std::uint64_t address) { return HexDigits(address, 4); }
+
+std::string RangeText(std::uint64_t start, std::uint64_t end) { return AddressText(start) + "-" + AddressText(end - 1); }
 
 HexFile ReadHex(std::string_view text) {
     if (HoldsOnlyLineBreaks(text)) throw EHexError(1, "the file holds no records");

@@ -63,4 +63,8 @@ std::string HexDigits(std::uint64_t value, int minDigits);
 // it needs above 64 KiB, as only foreign files have.
 std::string AddressText(std::uint64_t address);
 
+// The addresses from start up to, not including, end, shown by first and last
+// byte, as a person looking at a memory map reads them.
+std::string RangeText(std::uint64_t start, std::uint64_t end);
+
 }  // namespace tavrik

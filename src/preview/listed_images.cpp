@@ -15,8 +15,8 @@ std::vector<ListedImage> ImagesOf(const HexBatch& batch) {
     std::vector<ListedImage> images;
     for (const HexSegment& segment : batch.Segments) {
         if (segment.Bytes.size() % kDisplayImageBytes != 0)
-            throw Exception("the " + std::to_string(segment.Bytes.size()) + " bytes at " + AddressText(segment.Start) +
-                            "-" + AddressText(segment.End() - 1) + " are not whole images of " +
+            throw Exception("the " + std::to_string(segment.Bytes.size()) + " bytes at " +
+                            RangeText(segment.Start, segment.End()) + " are not whole images of " +
                             std::to_string(kDisplayImageBytes) + " bytes");
         for (std::size_t at = 0; at < segment.Bytes.size(); at += kDisplayImageBytes)
             images.push_back({segment.Start + static_cast<std::uint32_t>(at),
