@@ -61,7 +61,7 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
         }
         for (const ListedImage& listed : ImagesOf(batch))
             out += "  image " + std::to_string(++image) + ": " +
-                   RangeText(listed.Address, std::uint64_t{listed.Address} + kDisplayImageBytes) + "\n";
+                   RangeText(listed.Address, listed.End()) + "\n";
     }
     return out;
 }

@@ -66,7 +66,7 @@ void CompareWithSources(std::vector<Shown>& shown, const std::vector<std::string
 
 std::string Title(std::size_t index, const Shown& s) {
     return "image " + std::to_string(index + 1) + ", batch " + std::to_string(s.Batch) + ", " +
-           RangeText(s.Image.Address, std::uint64_t{s.Image.Address} + kDisplayImageBytes);
+           RangeText(s.Image.Address, s.Image.End());
 }
 
 // One line per compared image; "" when nothing was compared.

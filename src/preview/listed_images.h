@@ -13,6 +13,8 @@ namespace tavrik {
 struct ListedImage {
     std::uint32_t Address = 0;
     std::span<const std::uint8_t, kDisplayImageBytes> Bytes;
+
+    std::uint64_t End() const { return std::uint64_t{Address} + kDisplayImageBytes; }
 };
 
 // True when every run of data in the batch is whole images (a batch with no data is none).
