@@ -4,36 +4,19 @@ SRecord's srec_cat and python's intelhex, and compared byte for byte with the
 display image worked out from the picture itself."""
 
 import os
-import random
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+from bitmaps import HEIGHT, WIDTH, make_bitmap, pattern, read_bytes
+
 CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
-WIDTH, HEIGHT = 84, 48
-
-
-def read_bytes(path):
-    with open(path, "rb") as handle:
-        return handle.read()
 
 
 def run(*args, cwd):
     return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
-
-
-def make_bitmap(folder, name, lit, fmt):
-    """Draws the picture as a PBM (1 = black) and lets ImageMagick write it."""
-    pbm = os.path.join(folder, name + ".pbm")
-    with open(pbm, "w") as out:
-        out.write(f"P1\n{WIDTH} {HEIGHT}\n")
-        for row in lit:
-            out.write(" ".join("1" if black else "0" for black in row) + "\n")
-    path = os.path.join(folder, name)
-    subprocess.run(["convert", pbm, "-type", "bilevel", f"{fmt}:{path}"], check=True)
-    return path
 
 
 def palette_white_index(path):
@@ -60,11 +43,6 @@ def srec_bytes(hex_path, folder):
     out = os.path.join(folder, "out.bin")
     subprocess.run(["srec_cat", hex_path, "-intel", "-o", out, "-binary"], check=True)
     return read_bytes(out)
-
-
-def pattern(seed):
-    rng = random.Random(seed)
-    return [[rng.random() < 0.4 for _ in range(WIDTH)] for _ in range(HEIGHT)]
 
 
 class ImageListing(unittest.TestCase):

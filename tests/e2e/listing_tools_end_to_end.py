@@ -5,43 +5,21 @@ terminal and PNG previews read back dot by dot against the pixels ImageMagick
 itself reads from the bitmap."""
 
 import os
-import random
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+from bitmaps import HEIGHT, WIDTH, make_bitmap, pattern, read_bytes
+
 CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples")
-WIDTH, HEIGHT = 84, 48
 INK, GLASS = (0x1E, 0x26, 0x1C), (0xC4, 0xD0, 0xAE)
-
-
-def read_bytes(path):
-    with open(path, "rb") as handle:
-        return handle.read()
 
 
 def run(*args, cwd):
     return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
-
-
-def make_bitmap(folder, name, black, fmt="BMP3"):
-    """Draws the picture as a PBM (1 = black) and lets ImageMagick write it."""
-    pbm = os.path.join(folder, name + ".pbm")
-    with open(pbm, "w") as out:
-        out.write(f"P1\n{len(black[0])} {len(black)}\n")
-        for row in black:
-            out.write(" ".join("1" if b else "0" for b in row) + "\n")
-    path = os.path.join(folder, name)
-    subprocess.run(["convert", pbm, "-type", "bilevel", f"{fmt}:{path}"], check=True)
-    return path
-
-
-def pattern(seed):
-    rng = random.Random(seed)
-    return [[rng.random() < 0.4 for _ in range(WIDTH)] for _ in range(HEIGHT)]
 
 
 def dots_of_bitmap(path):
