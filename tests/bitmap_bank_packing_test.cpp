@@ -118,6 +118,7 @@ TEST(PackBanks, StopsAtTheFirstReadThatIsNotADigit) {
         EXPECT_EQ(pane.LineCount(), row.linesLeft);
         EXPECT_EQ(pane.SelStart(), row.selStart);
         EXPECT_EQ(pane.SelLength(), row.selLength);
+        EXPECT_EQ(u.TextPos, row.selStart + 1) << "TextPos moves on before the read is converted";
         EXPECT_EQ(u.RecordNo, row.bytesCopied);
         EXPECT_EQ(u.AddrLow, 0x12);
         EXPECT_EQ(u.CheckSum, 65520);

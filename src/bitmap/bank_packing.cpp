@@ -26,20 +26,21 @@ class BitRows {
 public:
     explicit BitRows(TRichEdit& pane) : pane_(pane) {}
 
-    int Read(int textPos) {
+    // The character read, valid until the pane changes.
+    std::u32string_view Read(int textPos) {
         if (direct_) {
-            const std::u32string& text = pane_.Text();
+            const std::u32string_view text = pane_.Text();
             const std::size_t at = rowStart_ + static_cast<std::size_t>(textPos);
             if (at < text.size() && text[at] >= U'0' && text[at] <= U'9') {
                 lastRead_ = textPos;
-                return static_cast<int>(text[at] - U'0');
+                return text.substr(at, 1);
             }
             pane_.DeleteFirstLines(rowsRead_);
             direct_ = false;
         }
         pane_.SetSelStart(textPos);
         pane_.SetSelLength(1);
-        return BitValue(pane_.SelText());
+        return pane_.SelText();
     }
 
     void RowDone() {
@@ -99,9 +100,11 @@ void PackBanks(Unit7& u, TRichEdit& source) {
             u.BitRowNo = u.BitRowNo + 1;
             while (u.TextPos != kBitTextLineLength) {
                 u.ColumnNo = u.ColumnNo + 1;
-                const int bit = rows.Read(u.TextPos);
+                const std::u32string_view read = rows.Read(u.TextPos);
                 u.TextPos = u.TextPos + 1;
-                if (bit != 1)
+                // Converted only now: a character that is no digit fails with
+                // TextPos already past it.
+                if (BitValue(read) != 1)
                     u.BankBuf[u.ColumnNo] = static_cast<std::uint8_t>(u.BankBuf[u.ColumnNo] + (1 << (u.BitRowNo - 1)));
                 u.TextPos = u.TextPos + 1;
             }
