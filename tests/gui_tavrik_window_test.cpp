@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -258,6 +259,70 @@ TEST_F(Window, AfterATextSaveThePaneShowsWhereTheLastReadStopped) {
     EXPECT_EQ(cursor.block().blockNumber(), start / 102);
     EXPECT_EQ(cursor.selectionStart() - cursor.block().position(), start % 102);
     EXPECT_EQ(cursor.selectedText().size(), window_.Form().RichEdit1.SelLength());
+}
+
+TEST_F(Window, AddAndSaveLeaveTheListingPanesCaretSelectionAndView) {
+    dir_.Write("picture.bmp", test::MonoBitmapFile(test::PatternPixels(3)));
+    auto* listing = Find<QPlainTextEdit>("RichEdit2");
+    for (int image = 0; image < 2; ++image) {
+        Open(dir_.File("picture.bmp"));
+        Click(Find<QPushButton>("Button1"));
+    }
+    ASSERT_TRUE(boxes_.empty());
+    auto* down = listing->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 20);
+    down->setValue(20);
+    // Selected from the end back to the start, inside line 25.
+    QTextCursor cursor(listing->document()->findBlockByNumber(25));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 9);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 4);
+    listing->setTextCursor(cursor);
+    down->setValue(20);
+    const QString selected = cursor.selectedText();
+
+    const auto expectKept = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const QTextCursor now = listing->textCursor();
+        EXPECT_EQ(now.block().blockNumber(), 25);
+        EXPECT_EQ(now.position() - now.block().position(), 5);
+        EXPECT_EQ(now.anchor() - now.block().position(), 9);
+        EXPECT_EQ(now.selectedText(), selected);
+        EXPECT_EQ(down->value(), 20);
+    };
+    Open(dir_.File("picture.bmp"));
+    expectKept("Open");
+    Click(Find<QPushButton>("Button1"));
+    expectKept("ADD");
+    Click(Find<QToolButton>("Speed2"));
+    expectKept("SAVE");
+    ASSERT_TRUE(boxes_.empty());
+
+    // Typing replaces the selection where it is, and the next event takes it.
+    const std::u32string before = window_.Form().RichEdit2.Line(25);
+    QTest::keyClicks(listing, "X");
+    Open(dir_.File("picture.bmp"));
+    const TRichEdit& pane = window_.Form().RichEdit2;
+    EXPECT_EQ(pane.Line(25), before.substr(0, 5) + U"X" + before.substr(9));
+    EXPECT_EQ(pane.SelStart(), static_cast<int>(pane.Text().find(pane.Line(25))) + 6);
+    EXPECT_EQ(window_.Form().RichEdit2.SelLength(), 0);
+}
+
+TEST_F(Window, EnterOrSpaceOnTheFocusedAddClicksIt) {
+    dir_.Write("picture.bmp", test::MonoBitmapFile(test::AllPixels(false)));
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    auto* add = Find<QPushButton>("Button1");
+    int total = 0;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        Open(dir_.File("picture.bmp"));
+        add->setFocus();
+        QTest::keyClick(add, key);
+        total += 504;
+        EXPECT_EQ(Text(Find<QLabel>("Label3")->text()), std::to_string(total));
+        EXPECT_FALSE(add->isEnabled());
+    }
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(Window, TabMovesFromTheSourcePaneToAddToTheListingPane) {

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QFrame>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
@@ -83,6 +85,44 @@ int DocumentPosition(const std::u32string& text, int position) {
         units += QChar::requiresSurrogates(text[i]) ? 2 : 1;
     }
     return units;
+}
+
+// The inverse: the pane position of a place in the document.
+int PanePosition(const std::u32string& text, int units) {
+    std::size_t i = 0;
+    for (int seen = 0; i < text.size() && seen < units; ++i) {
+        if (IsBreak(text, i)) continue;
+        seen += QChar::requiresSurrogates(text[i]) ? 2 : 1;
+    }
+    return static_cast<int>(i);
+}
+
+// Brings the document from `before` to `after` by replacing only what differs,
+// so that the user's caret and the view stay with the text around them, as in
+// an edit control whose lines are added or deleted. A line break is never split.
+// Returns whether the whole text was new.
+bool ReplaceChanged(QPlainTextEdit& widget, const std::u32string& before, const std::u32string& after) {
+    const std::size_t shorter = std::min(before.size(), after.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+    if (prefix > 0 && before[prefix - 1] == U'\r') --prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+    if (suffix > 0 && before[before.size() - suffix] == U'\n') --suffix;
+
+    QTextDocument& document = *widget.document();
+    document.setUndoRedoEnabled(false);  // the user cannot undo a command
+    if (prefix == 0 && suffix == 0) {
+        widget.setPlainText(ToDocument(after));
+    } else {
+        QTextCursor changed(&document);
+        changed.setPosition(DocumentPosition(before, static_cast<int>(prefix)));
+        changed.setPosition(DocumentPosition(before, static_cast<int>(before.size() - suffix)), QTextCursor::KeepAnchor);
+        changed.insertText(ToDocument(after.substr(prefix, after.size() - suffix - prefix)));
+    }
+    document.setUndoRedoEnabled(true);
+    document.setModified(false);
+    return prefix == 0 && suffix == 0;
 }
 
 // The raw text, not toPlainText(), which would turn no-break spaces into spaces.
@@ -192,6 +232,7 @@ void TavrikWindow::CreateControls() {
     connect(button1_, &QPushButton::clicked, this, [this] {
         if (form_.Button1.Enabled) Run(&TTavrik::Button1Click);
     });
+    button1_->installEventFilter(this);
 
     richEdit2_ = CreatePane(client, "RichEdit2", kRichEdit2);
 
@@ -217,13 +258,22 @@ void TavrikWindow::Run(void (TTavrik::*handler)()) {
 }
 
 void TavrikWindow::TakeTyping() {
-    for (auto [widget, pane, shown] : {std::tuple{richEdit1_, &form_.RichEdit1, &shown1_},
-                                       std::tuple{richEdit2_, &form_.RichEdit2, &shown2_}}) {
+    for (auto [widget, pane, shown] : Panes()) {
         QTextDocument& document = *widget->document();
-        if (!document.isModified()) continue;
-        pane->SetText(FromDocument(document));
-        document.setModified(false);
-        shown->revision = pane->Revision();
+        if (document.isModified()) {
+            pane->SetText(FromDocument(document));
+            document.setModified(false);
+            shown->text = pane->Text();
+            shown->revision = pane->Revision();
+        }
+        // Where the user put the caret or selected is the pane's selection.
+        const QTextCursor cursor = widget->textCursor();
+        const int start = PanePosition(shown->text, cursor.selectionStart());
+        pane->SetSelStart(start);
+        pane->SetSelLength(PanePosition(shown->text, cursor.selectionEnd()) - start);
+        shown->selStart = pane->SelStart();
+        shown->selLength = pane->SelLength();
+        shown->backward = cursor.anchor() > cursor.position();
     }
 }
 
@@ -239,26 +289,55 @@ void TavrikWindow::ShowControls() {
     open1_->setEnabled(form_.open1.Enabled);
     open1_->setVisible(form_.open1.Visible);
 
-    for (auto [widget, pane, shown] : {std::tuple{richEdit1_, &form_.RichEdit1, &shown1_},
-                                       std::tuple{richEdit2_, &form_.RichEdit2, &shown2_}}) {
+    for (auto [widget, pane, shown] : Panes()) {
         widget->setEnabled(pane->Enabled);
         widget->setVisible(pane->Visible);
-        if (pane->Revision() != shown->revision) {
-            widget->setPlainText(ToDocument(pane->Text()));
-            widget->document()->setModified(false);
-            *shown = Shown{pane->Revision()};
+        const bool textChanged = pane->Revision() != shown->revision;
+        const bool selectionMoved = pane->SelStart() != shown->selStart || pane->SelLength() != shown->selLength;
+        if (!textChanged && !selectionMoved) continue;
+        // Only setting the selection scrolls a pane; adding and deleting lines
+        // leave the view where it was.
+        const int across = widget->horizontalScrollBar()->value();
+        const int down = widget->verticalScrollBar()->value();
+        bool wholeText = false;
+        if (textChanged) {
+            wholeText = ReplaceChanged(*widget, shown->text, pane->Text());
+            shown->text = pane->Text();
+            shown->revision = pane->Revision();
         }
-        if (pane->SelStart() == shown->selStart && pane->SelLength() == shown->selLength) continue;
-        const int start = DocumentPosition(pane->Text(), pane->SelStart());
-        const int end = DocumentPosition(pane->Text(), pane->SelStart() + pane->SelLength());
+        int anchor = DocumentPosition(pane->Text(), pane->SelStart());
+        int position = DocumentPosition(pane->Text(), pane->SelStart() + pane->SelLength());
+        if (!selectionMoved && shown->backward) std::swap(anchor, position);
         QTextCursor cursor = widget->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
         widget->setTextCursor(cursor);
-        widget->ensureCursorVisible();
+        if (selectionMoved || wholeText) {
+            widget->ensureCursorVisible();
+        } else {
+            widget->horizontalScrollBar()->setValue(across);
+            widget->verticalScrollBar()->setValue(down);
+        }
         shown->selStart = pane->SelStart();
         shown->selLength = pane->SelLength();
+        shown->backward = anchor > position;
     }
+}
+
+std::array<std::tuple<QPlainTextEdit*, TRichEdit*, TavrikWindow::Shown*>, 2> TavrikWindow::Panes() {
+    return {std::tuple{richEdit1_, &form_.RichEdit1, &shown1_}, std::tuple{richEdit2_, &form_.RichEdit2, &shown2_}};
+}
+
+bool TavrikWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on the focused "ADD" clicks it, as Space does.
+    if (watched == button1_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) button1_->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace tavrik

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "app/tavrik.h"
 #include "toolkit/application.h"
@@ -40,6 +43,16 @@ private:
     void TakeTyping();
     void ShowControls();
 
+    struct Shown {
+        unsigned revision = ~0u;
+        std::u32string text;  // the pane's text as the widget shows it
+        int selStart = -1;
+        int selLength = -1;
+        bool backward = false;  // the user selected from the end to the start
+    };
+    std::array<std::tuple<QPlainTextEdit*, TRichEdit*, Shown*>, 2> Panes();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     const TApplication& application_;
     bool nativeDialog_;
     TTavrik form_;
@@ -55,11 +68,6 @@ private:
     QPlainTextEdit* richEdit2_ = nullptr;
     QAction* open1_ = nullptr;
 
-    struct Shown {
-        unsigned revision = ~0u;
-        int selStart = -1;
-        int selLength = -1;
-    };
     Shown shown1_;
     Shown shown2_;
 };
