@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QTest>
 #include <filesystem>
@@ -118,6 +121,47 @@ TEST_F(Chooser, OpensFilesWhoseNamesAreNotUtf8) {
 
     test::WhenShown<QFileDialog>([&](QFileDialog& dialog) { test::Choose(dialog, dir_.File("pic\xff.bmp")); });
     EXPECT_EQ(Choose(OpenDialog()), dir_.File("pic\xff.bmp"));
+}
+
+// Qt's folder model leaves out names that are not UTF-8; the dialog lists
+// them after the others, and each row opens its own file, even where two look
+// alike, and still after the list is sorted anew. A double-click opens it as
+// the Open button does.
+TEST_F(Chooser, ListsAndOpensFilesWhoseNamesAreNotUtf8) {
+    for (const char* name : {"a.bmp", "pic\xff.bmp", "twin\xf0.txt", "twin\xf1.txt", "odd\xfe.hex", ".hid\xff.bmp"})
+        dir_.Write(name, "x");
+    std::filesystem::create_directory(dir_.File("dir\xff.bmp"));
+    const QString odd = QString::fromUtf8("\xef\xbf\xbd");  // U+FFFD, as Qt shows an odd byte
+
+    enum How { kClickThenOpen, kClickSortThenOpen, kDoubleClick };
+    for (const How how : {kClickThenOpen, kClickSortThenOpen, kDoubleClick}) {
+        SCOPED_TRACE(how);
+        QStringList listed;
+        QString typed;
+        test::WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            auto* list = dialog.findChild<QListView*>("listView");
+            const auto rows = [list] { return list->model()->rowCount(list->rootIndex()); };
+            (void)QTest::qWaitFor([&] { return rows() == 4; }, 3000);
+            QModelIndex twin;
+            for (int row = 0; row < rows(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+                listed << index.data().toString();
+                if (index.data().toString() == "twin" + odd + ".txt") twin = index;  // the second of the two
+            }
+            if (!twin.isValid()) return dialog.reject();
+            list->scrollTo(twin);
+            const QPoint at = list->visualRect(twin).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            typed = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+            if (how == kDoubleClick) return QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            if (how == kClickSortThenOpen) dialog.findChild<QTreeView*>("treeView")->sortByColumn(1, Qt::DescendingOrder);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_EQ(Choose(OpenDialog()), dir_.File("twin\xf1.txt"));
+        EXPECT_EQ(listed, (QStringList{"a.bmp", "pic" + odd + ".bmp", "twin" + odd + ".txt", "twin" + odd + ".txt"}))
+            << listed.join(" | ").toStdString();
+        EXPECT_EQ(typed, "twin" + odd + ".txt");
+    }
 }
 
 }  // namespace
