@@ -1,9 +1,16 @@
 #!/usr/bin/python3
 """The real tavrik window on its own Xvfb: where its controls are painted at
-start, then one road driven with xdotool (Open a bitmap, ADD, SAVE), ending in
-a temp.hex that must equal what tavrik-cli writes for the same bitmap.
+start, then one road driven with xdotool: Open, a name that does not exist
+(the warning is dismissed and the dialog is there again), then a bitmap, ADD
+and SAVE, ending in a temp.hex that must equal what tavrik-cli writes for the
+same bitmap.
 
-Usage: window_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli"""
+With --desktop the window runs as on a GNOME-style desktop: under a window
+manager (openbox) with Qt's GTK platform theme, so that the file dialog is the
+desktop's own. Without it, Qt shows its own dialog and no window manager runs.
+Exits with 77 (skipped) only when no X server can be started.
+
+Usage: window_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli [--desktop]"""
 
 import os
 import select
@@ -22,9 +29,14 @@ ADD = (24, 328, 75, 25)
 SAVE = (272, 328, 89, 25)
 LABEL_TOP, LABEL_H, LABEL3_X = 376, 13, 128
 TIMEOUT = 20
+SKIPPED = 77
 
 
 class Failure(Exception):
+    pass
+
+
+class NoXServer(Exception):
     pass
 
 
@@ -107,9 +119,10 @@ def check_buttons(shot, add, save, when):
 
 
 class Session:
-    def __init__(self, folder):
+    def __init__(self, folder, desktop):
         self.folder = folder
-        self.xvfb = self.app = self.last = self.xvfb_log = self.display = None
+        self.desktop = desktop
+        self.xvfb = self.app = self.wm = self.last = self.xvfb_log = self.display = None
 
     def start_xvfb(self):
         """The display number Xvfb reports once it listens, or None if it stops first."""
@@ -122,6 +135,8 @@ class Session:
                 self.xvfb = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                      "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.xvfb_log)
+            except OSError as error:
+                raise NoXServer(f"Xvfb cannot be run: {error}") from None
             finally:
                 os.close(write_end)
             number = b""
@@ -138,25 +153,41 @@ class Session:
 
     def start_tavrik(self, tavrik):
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_", "GTK", "GNOME", "KDE")) and k != "DESKTOP_SESSION"}
+               if not k.startswith(("QT_", "XDG_", "GTK", "GNOME", "KDE", "DBUS_")) and k != "DESKTOP_SESSION"}
         runtime = os.path.join(self.folder, "runtime")
         os.mkdir(runtime, 0o700)
-        # No desktop theme: Qt then shows its own file dialog and unscaled pixels;
-        # a private config keeps the dialog's history from leaking between runs.
+        # Without --desktop no desktop theme: Qt then shows its own file dialog and
+        # unscaled pixels. A private config keeps a dialog's history from leaking
+        # between runs.
         env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
                    XDG_CONFIG_HOME=os.path.join(self.folder, "config"), HOME=self.folder)
+        if self.desktop:
+            env.update(QT_QPA_PLATFORMTHEME="gtk3", XDG_CURRENT_DESKTOP="GNOME", NO_AT_BRIDGE="1")
         self.env = env
         self.work = os.path.join(self.folder, "work")
         os.mkdir(self.work)
+        command = [tavrik]
+        if self.desktop and shutil.which("dbus-run-session"):
+            command = ["dbus-run-session", "--"] + command  # GTK's settings live on a session bus
         with open(self.app_log, "wb") as log:
-            self.app = subprocess.Popen([tavrik], cwd=self.work, env=env, stdout=log, stderr=log)
+            if self.desktop:
+                self.wm = subprocess.Popen(["openbox"], env=env, stdout=log, stderr=log)
+                self.wait_for("openbox to manage the screen", self.wm_running)
+            self.app = subprocess.Popen(command, cwd=self.work, env=env, stdout=log, stderr=log)
+
+    def wm_running(self):
+        if self.wm.poll() is not None:
+            raise Failure(f"openbox exited with status {self.wm.returncode}; see tavrik.log")
+        said = self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
+        return b"window id" in said
 
     def start(self, tavrik):
         """The mapped window "Tavrik" as (id, x, y, width, height)."""
         self.xvfb_log = open(os.path.join(self.folder, "xvfb.log"), "wb")
         self.app_log = os.path.join(self.folder, "tavrik.log")
         self.display = self.start_xvfb()
-        expect(self.display, "Xvfb stopped before reporting a display; see xvfb.log")
+        if not self.display:
+            raise NoXServer("Xvfb stopped before reporting a display; see xvfb.log")
         self.start_tavrik(tavrik)
         return self.wait_for('a mapped window "Tavrik"', lambda: self.window("Tavrik"))
 
@@ -172,6 +203,7 @@ class Session:
 
     def close(self):
         self.stop(self.app)
+        self.stop(self.wm)
         self.stop(self.xvfb)
         if self.xvfb_log:
             self.xvfb_log.close()
@@ -179,21 +211,51 @@ class Session:
     def tool(self, *args, check=True):
         return subprocess.run(args, env=self.env, capture_output=True, timeout=TIMEOUT, check=check)
 
-    def window(self, name):
-        """(id, x, y, width, height) of the mapped top-level window named exactly `name`."""
-        result = self.tool("xwininfo", "-name", name, check=False)
-        info = result.stdout.decode()
-        if result.returncode or "IsViewable" not in info:
-            return None
-        fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
-        wid = info.split("Window id: ")[1].split()[0]
-        return (wid, int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                int(fields["Width"]), int(fields["Height"]))
+    def window(self, name, wider_than=0, narrower_than=10 ** 6):
+        """(id, x, y, width, height) of a mapped window named exactly `name` and of a width in range."""
+        for wid in self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).stdout.split():
+            result = self.tool("xwininfo", "-id", wid.decode(), check=False)
+            info = result.stdout.decode()
+            if result.returncode or "IsViewable" not in info:
+                continue
+            fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+            found = (wid.decode(), int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                     int(fields["Width"]), int(fields["Height"]))
+            if wider_than < found[3] < narrower_than:
+                return found
+        return None
+
+    # The "File not found" box and the file dialog are both titled "Open"; the
+    # box is the small one.
+    def warning(self):
+        return self.window("Open", narrower_than=600)
+
+    def dialog(self):
+        return self.window("Open", wider_than=600)
+
+    def focus(self, wid):
+        # Without a window manager nobody hands out focus, so it is given directly.
+        self.tool("xdotool", "windowactivate" if self.desktop else "windowfocus", "--sync", wid, check=False)
+        if self.desktop:
+            self.tool("xdotool", "windowfocus", "--sync", wid, check=False)
+
+    def type_name(self, dialog, path):
+        """Types a full path into the file dialog's name field and presses Enter."""
+        self.focus(dialog[0])
+        # GTK's dialog shows its name field for Ctrl+L; in Qt's the field holds
+        # the name typed before, which Ctrl+A selects to be typed over.
+        self.tool("xdotool", "key", "ctrl+l" if self.desktop else "ctrl+a")
+        time.sleep(0.2)
+        self.tool("xdotool", "type", "--delay", "5", path)
+        # GTK completes a typed name in the background and takes an Enter that
+        # comes before the completion for it.
+        time.sleep(0.5 if self.desktop else 0)
+        self.tool("xdotool", "key", "Return")
 
     def wait_for(self, what, probe):
         deadline = time.monotonic() + TIMEOUT
         while True:
-            if self.app.poll() is not None:
+            if self.app and self.app.poll() is not None:
                 raise Failure(f"tavrik exited with status {self.app.returncode} while waiting for {what}")
             found = probe()
             if found:
@@ -334,11 +396,16 @@ def drive(session, cli, wid, left, top, shot):
 
     open_ink = shot.ink_columns(0, -menu, 60, 0)
     session.click(left + (open_ink[0] + open_ink[-1]) // 2, top + menu // 2)
-    dialog = session.wait_for('the file dialog "Open"', lambda: session.window("Open"))
-    # No window manager hands out focus, so it is given to the dialog directly.
-    session.tool("xdotool", "windowfocus", "--sync", dialog[0])
-    session.tool("xdotool", "type", "--delay", "5", bitmap)
+    dialog = session.wait_for('the file dialog "Open"', session.dialog)
+    session.type_name(dialog, os.path.join(folder, "missing.bmp"))
+    box = session.wait_for('the "File not found" warning', session.warning)
+    session.focus(box[0])
     session.tool("xdotool", "key", "Return")
+    session.wait_for("the warning to close", lambda: session.warning() is None)
+    # Qt's own dialog stays; the desktop's had closed and is offered again.
+    dialog = session.wait_for('the file dialog "Open" again', session.dialog)
+    expect(not os.path.exists(os.path.join(session.work, "temp.hex")), "a missing name should write nothing")
+    session.type_name(dialog, bitmap)
     session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
     try:
         shot = session.wait_for_shot("Image1 to show the bitmap", wid, menu, lambda s: not picture_faults(s, black))
@@ -378,9 +445,9 @@ def drive(session, cli, wid, left, top, shot):
     check_buttons(shot, "greyed", "greyed", "after SAVE")
 
 
-def main(tavrik, cli):
+def main(tavrik, cli, desktop):
     folder = tempfile.mkdtemp(prefix="tavrik-window-")
-    session = Session(folder)
+    session = Session(folder, desktop)
     ok = False
     try:
         wid, left, top, _, _ = session.start(tavrik)
@@ -400,11 +467,19 @@ def main(tavrik, cli):
         check_start(shot)
         drive(session, cli, wid, left, top, shot)
         ok = True
+    except NoXServer as reason:
+        session.close()
+        shutil.rmtree(folder, ignore_errors=True)
+        print(f"SKIP: no X server could be started: {reason}")
+        return SKIPPED
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         said = getattr(failure, "stderr", None)
         print(f"FAIL: {failure}" + (f"\n{said.decode(errors='replace')}" if isinstance(said, bytes) else ""),
               file=sys.stderr)
     finally:
+        if not ok and session.display:
+            # The whole screen, dialogs included, for whoever reads the failure.
+            session.tool("import", "-window", "root", os.path.join(folder, "screen.png"), check=False)
         session.close()
         if ok:
             shutil.rmtree(folder, ignore_errors=True)
@@ -412,13 +487,20 @@ def main(tavrik, cli):
             if session.last:
                 with open(os.path.join(folder, "last.ppm"), "wb") as out:
                     out.write(session.last.raw)
-            print(f"kept {folder} (last.ppm is the last screenshot, tavrik.log its output)", file=sys.stderr)
+            print(f"kept {folder} (last.ppm is the last screenshot of the window, screen.png the whole screen "
+                  "at the failure, tavrik.log the output)", file=sys.stderr)
     if ok:
-        print("PASS: window layout at start, and Open -> ADD -> SAVE gives the same temp.hex as tavrik-cli")
+        dialog = "the desktop's (GTK) file dialog under openbox" if desktop else "Qt's own file dialog"
+        print(f"PASS with {dialog}: window layout at start; Open with a missing name warns and lets the user "
+              "try again; Open -> ADD -> SAVE gives the same temp.hex as tavrik-cli")
     return 0 if ok else 1
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    desktop = "--desktop" in args
+    if desktop:
+        args.remove("--desktop")
+    if len(args) != 2:
         sys.exit(__doc__)
-    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(os.path.abspath(args[0]), os.path.abspath(args[1]), desktop))
