@@ -34,6 +34,45 @@ bool Matches(const QString& name, const QStringList& patterns) {
 
 }  // namespace
 
+void OddNamesModel::setSourceModel(QAbstractItemModel* source) {
+    QIdentityProxyModel::setSourceModel(source);
+    if (source == nullptr) return;
+    // The base class's own handling of a sort is replaced, not added to.
+    disconnect(source, SIGNAL(layoutAboutToBeChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)),
+               this, nullptr);
+    disconnect(source, SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)), this,
+               nullptr);
+    connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, &OddNamesModel::LayoutAboutToChange);
+    connect(source, &QAbstractItemModel::layoutChanged, this, &OddNamesModel::LayoutChanged);
+}
+
+QList<QPersistentModelIndex> OddNamesModel::FromSource(const QList<QPersistentModelIndex>& parents) const {
+    QList<QPersistentModelIndex> mapped;
+    for (const QPersistentModelIndex& parent : parents) mapped << QPersistentModelIndex(mapFromSource(parent));
+    return mapped;
+}
+
+void OddNamesModel::LayoutAboutToChange(const QList<QPersistentModelIndex>& parents, LayoutChangeHint hint) {
+    emit layoutAboutToBeChanged(FromSource(parents), hint);
+    kept_.clear();
+    for (const QModelIndex& index : persistentIndexList()) {
+        if (IsAdded(index))
+            kept_.push_back({index, {}, index.row() - SourceRows()});
+        else
+            kept_.push_back({index, mapToSource(index), -1});
+    }
+}
+
+void OddNamesModel::LayoutChanged(const QList<QPersistentModelIndex>& parents, LayoutChangeHint hint) {
+    for (const Kept& keep : kept_) {
+        const QModelIndex now = keep.entry >= 0 ? createIndex(SourceRows() + keep.entry, keep.proxy.column(), &kAdded)
+                                                : mapFromSource(keep.source);
+        changePersistentIndex(keep.proxy, now);
+    }
+    kept_.clear();
+    emit layoutChanged(FromSource(parents), hint);
+}
+
 void OddNamesModel::List(const QString& folder, const QStringList& patterns) {
     if (!entries_.empty()) {
         beginRemoveRows(mapFromSource(folder_), SourceRows(), SourceRows() + static_cast<int>(entries_.size()) - 1);

@@ -16,6 +16,8 @@ class OddNamesModel : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
+    void setSourceModel(QAbstractItemModel* source) override;
+
     // Lists the skipped regular files of `folder` that match one of `patterns`
     // ("*.bmp"), in any case as the dialog matches, hidden ones left out.
     void List(const QString& folder, const QStringList& patterns);
@@ -45,6 +47,19 @@ private:
     bool IsFolder(const QModelIndex& proxyParent) const;
     int SourceRows() const;
     const Entry& EntryAt(const QModelIndex& index) const;
+
+    // A sort of the folder model would otherwise lose every selected or
+    // current row among the added ones: they have no place in the source.
+    void LayoutAboutToChange(const QList<QPersistentModelIndex>& parents, LayoutChangeHint hint);
+    void LayoutChanged(const QList<QPersistentModelIndex>& parents, LayoutChangeHint hint);
+    QList<QPersistentModelIndex> FromSource(const QList<QPersistentModelIndex>& parents) const;
+
+    struct Kept {
+        QModelIndex proxy;
+        QPersistentModelIndex source;  // for a row of the source
+        int entry;                     // for an added row
+    };
+    std::vector<Kept> kept_;
 
     QPersistentModelIndex folder_;  // in the source model
     std::string folderPath_;
