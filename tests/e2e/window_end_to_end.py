@@ -449,6 +449,7 @@ def main(tavrik, cli, desktop):
     folder = tempfile.mkdtemp(prefix="tavrik-window-")
     session = Session(folder, desktop)
     ok = False
+    skipped = None
     try:
         wid, left, top, _, _ = session.start(tavrik)
         session.tool("xdotool", "mousemove", "--sync", "1023", "767")
@@ -468,10 +469,7 @@ def main(tavrik, cli, desktop):
         drive(session, cli, wid, left, top, shot)
         ok = True
     except NoXServer as reason:
-        session.close()
-        shutil.rmtree(folder, ignore_errors=True)
-        print(f"SKIP: no X server could be started: {reason}")
-        return SKIPPED
+        skipped = reason
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         said = getattr(failure, "stderr", None)
         print(f"FAIL: {failure}" + (f"\n{said.decode(errors='replace')}" if isinstance(said, bytes) else ""),
@@ -481,7 +479,7 @@ def main(tavrik, cli, desktop):
             # The whole screen, dialogs included, for whoever reads the failure.
             session.tool("import", "-window", "root", os.path.join(folder, "screen.png"), check=False)
         session.close()
-        if ok:
+        if ok or skipped:
             shutil.rmtree(folder, ignore_errors=True)
         else:
             if session.last:
@@ -489,6 +487,9 @@ def main(tavrik, cli, desktop):
                     out.write(session.last.raw)
             print(f"kept {folder} (last.ppm is the last screenshot of the window, screen.png the whole screen "
                   "at the failure, tavrik.log the output)", file=sys.stderr)
+    if skipped:
+        print(f"SKIP: no X server could be started: {skipped}")
+        return SKIPPED
     if ok:
         dialog = "the desktop's (GTK) file dialog under openbox" if desktop else "Qt's own file dialog"
         print(f"PASS with {dialog}: window layout at start; Open with a missing name warns and lets the user "
