@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
@@ -35,6 +36,44 @@ TEST(ReplaceFile, ReplacesTheFileALinkNamesAndKeepsTheLink) {
     ReplaceFile(dir.File("link.hex"), "new");
     EXPECT_TRUE(fs::is_symlink(dir.File("link.hex")));
     EXPECT_EQ(dir.Read("real.hex"), "new");
+}
+
+TEST(ReplaceFile, ALinkToAMissingFileStaysAndTheFileIsCreatedWhereItPoints) {
+    test::TempDir dir;
+    fs::create_directory(dir.File("out"));
+    fs::create_symlink("out/first.hex", dir.File("temp.hex"));
+    fs::create_symlink("second.hex", dir.File("out/first.hex"));  // a chain, each link relative to its folder
+    ReplaceFile(dir.File("temp.hex"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.File("temp.hex")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("out/first.hex")));
+    EXPECT_EQ(dir.Read("out/second.hex"), "new");
+    EXPECT_EQ(dir.Listing(), "out temp.hex");
+}
+
+TEST(ReplaceFile, TakesEveryNameTheFileSystemTakes) {
+    test::TempDir dir;
+    const std::string longest(255, 'n');
+    ReplaceFile(dir.File(longest), "first");
+    ReplaceFile(dir.File(longest), "second");
+    EXPECT_EQ(dir.Read(longest), "second");
+    EXPECT_EQ(dir.Listing(), longest);
+    const std::string tooLong = dir.File(longest + "n");
+    EXPECT_THROW_MSG(ReplaceFile(tooLong, "x"), EFCreateError, "Cannot create file \"" + tooLong + "\". File name too long");
+}
+
+TEST(ReplaceFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    test::TempDir dir;
+    dir.Write("temp.hex", "theirs");
+    ASSERT_EQ(::chown(dir.File("temp.hex").c_str(), 65534, 65534), 0);
+    ::chmod(dir.File("temp.hex").c_str(), 0604);
+    ReplaceFile(dir.File("temp.hex"), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("temp.hex").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(dir.Read("temp.hex"), "new");
 }
 
 TEST(ReplaceFile, RefusesWhatItMayNotReplaceAndLeavesItAsItWas) {

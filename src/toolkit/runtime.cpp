@@ -10,26 +10,12 @@
 #include <unistd.h>
 
 #include "toolkit/errors.h"
+#include "toolkit/file_descriptor.h"
 #include "toolkit/large_buffer.h"
 
 namespace tavrik {
 
 namespace {
-
-// Closes a descriptor on every way out of a function.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // read() until `size` bytes arrived or the file ended; -1 with errno on failure.
 ssize_t ReadFully(int fd, char* buffer, std::size_t size) {

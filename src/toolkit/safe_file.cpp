@@ -2,72 +2,169 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "toolkit/errors.h"
+#include "toolkit/file_descriptor.h"
 #include "toolkit/runtime.h"
+#include "toolkit/warnings.h"
 
 namespace tavrik {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const char kSaveFailed[] = "Failed to Save Stream";
+constexpr int kMaxLinks = 40;  // as the kernel follows at most
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;  // 0 would repeat forever: the file takes no more
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
 }
 
-mode_t DefaultFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Where the new content has to land and with which permissions. A symlink is
-// followed, so the link stays and the file it names is replaced.
+// Where the new content has to land, and what of the file it replaces is kept.
 struct Target {
-    std::string path;
-    mode_t mode;
+    fs::path path;  // the last name a chain of symbolic links leads to
+    std::optional<struct stat> existing;
 };
 
+// Follows symbolic links to the name they end at, so that a link stays and the
+// file it names, existing or not, is what gets written.
+fs::path FollowLinks(const std::string& fullPath) {
+    fs::path at(fullPath);
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        if (hops == kMaxLinks) throw EFCreateError(fullPath, OsErrorText(ELOOP));
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(at.c_str(), buffer, sizeof buffer);
+        if (length < 0) throw EFCreateError(fullPath, OsErrorText(errno));
+        const fs::path next(std::string(buffer, static_cast<std::size_t>(length)));
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+}
+
 Target CheckTarget(const std::string& fullPath) {
+    Target target{FollowLinks(fullPath), std::nullopt};
     struct stat info {};
-    if (::stat(fullPath.c_str(), &info) != 0) {
+    if (::stat(target.path.c_str(), &info) != 0) {
         if (errno != ENOENT) throw EFCreateError(fullPath, OsErrorText(errno));
-        return {fullPath, DefaultFileMode()};
+        return target;
     }
     if (S_ISDIR(info.st_mode)) throw EFCreateError(fullPath, OsErrorText(EISDIR));
     // Renaming over a device or a pipe would replace the node itself.
     if (!S_ISREG(info.st_mode)) throw EFCreateError(fullPath, "Not a regular file");
     // A file without write permission is read-only to its user, root included.
     if ((info.st_mode & 0222) == 0) throw EFCreateError(fullPath, OsErrorText(EACCES));
-    const int probe = ::open(fullPath.c_str(), O_WRONLY | O_CLOEXEC);
+    const int probe = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
     if (probe < 0) throw EFCreateError(fullPath, OsErrorText(errno));
     ::close(probe);
-
-    char resolved[PATH_MAX];
-    if (::realpath(fullPath.c_str(), resolved) == nullptr) throw EFCreateError(fullPath, OsErrorText(errno));
-    return {resolved, info.st_mode & 07777};
+    target.existing = info;
+    return target;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw EOutOfResources(kSaveFailed);
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
-    ::close(fd);
-    if (!synced) throw EOutOfResources(kSaveFailed);
+// A name for a file of ours that nothing else uses: short, so that it fits
+// beside a target whose name is as long as the file system allows.
+std::string TemporaryName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != sizeof random) {
+        const auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::clock());
+        for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    std::string name = ".tavrik-";
+    for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    return name;
+}
+
+// The file that takes the new bytes. Where the file system can, it has no name
+// until it is complete, so that a kill on the way leaves nothing behind.
+struct NewFile {
+    int fd = -1;
+    std::string name;  // empty while it has no name
+};
+
+bool CanLinkUnnamedFiles() {
+    // An unnamed file gets its name through /proc: only root may link it directly.
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+NewFile CreateNewFile(int folder, mode_t mode, const std::string& fullPath) {
+    if (CanLinkUnnamedFiles()) {
+        const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) return {fd, {}};
+        // Only a file system without unnamed files falls back on a named one.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw EFCreateError(fullPath, OsErrorText(errno));
+    }
+    for (;;) {
+        std::string name = TemporaryName();
+        const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) return {fd, std::move(name)};
+        if (errno != EEXIST) throw EFCreateError(fullPath, OsErrorText(errno));
+    }
+}
+
+// Gives an unnamed file the name `name` in `folder`; false with errno on failure.
+bool LinkUnnamed(int fd, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Gives the unnamed file a temporary name, for a rename over the target.
+std::string NameUnnamed(int fd, int folder, const std::string& fullPath) {
+    for (;;) {
+        std::string name = TemporaryName();
+        if (LinkUnnamed(fd, folder, name)) return name;
+        if (errno != EEXIST) throw EFCreateError(fullPath, OsErrorText(errno));
+    }
+}
+
+// The replaced file's owner, group and mode, as far as this process may set them.
+bool TakeOver(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    // After fchown, which clears the set-id bits.
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Puts the complete file in the target's place: the only step that changes what
+// the target holds, so every failure before it leaves the earlier file.
+void Publish(NewFile& file, int folder, const Target& target, const std::string& fullPath) {
+    const std::string name = target.path.filename().string();
+    if (file.name.empty()) {
+        if (!target.existing) {
+            if (LinkUnnamed(file.fd, folder, name)) return;
+            if (errno != EEXIST) throw EFCreateError(fullPath, OsErrorText(errno));
+        }
+        file.name = NameUnnamed(file.fd, folder, fullPath);
+    }
+    if (::renameat(folder, file.name.c_str(), folder, name.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, file.name.c_str(), 0);
+        throw EFCreateError(fullPath, OsErrorText(error));
+    }
+}
+
+// After the rename the new file is in place: a folder that cannot be synced
+// makes the save no less done, but its name might not survive a power loss.
+void SyncFolder(int folder, const std::string& folderPath, const std::string& fullPath) {
+    FileDescriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int error = fd.get() < 0 ? errno : 0;
+    if (error == 0 && ::fsync(fd.get()) != 0 && errno != EINVAL) error = errno;  // EINVAL: cannot sync folders
+    if (error != 0)
+        Warn("\"" + fullPath + "\" is saved, but its folder \"" + folderPath + "\" could not be synced (" +
+             OsErrorText(error) + "): a power loss now may undo the save");
 }
 
 }  // namespace
@@ -75,25 +172,23 @@ void SyncFolder(const std::string& folder) {
 void ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string fullPath = ExpandFileName(path);
     const Target target = CheckTarget(fullPath);
-    const std::filesystem::path targetPath(target.path);
-    const std::string folder = targetPath.parent_path().string();
+    const std::string folderPath = target.path.parent_path().string();
+    // O_PATH: a folder that may be written but not listed still takes the file.
+    const FileDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) throw EFCreateError(fullPath, OsErrorText(errno));
 
-    std::string temp = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) throw EFCreateError(fullPath, OsErrorText(errno));
-
-    bool written = ::fchmod(fd, target.mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
-    if (!written) {
-        ::unlink(temp.c_str());
+    const mode_t mode = target.existing ? (target.existing->st_mode & 0777) : 0666;  // the umask applies
+    NewFile file = CreateNewFile(folder.get(), mode, fullPath);
+    FileDescriptor closer(file.fd);
+    const bool written = (!target.existing || TakeOver(file.fd, *target.existing)) && WriteAll(file.fd, bytes) &&
+                         ::fsync(file.fd) == 0;
+    // A named file is closed before the rename, so that a late write error is still seen.
+    if (!written || (!file.name.empty() && closer.Close() != 0)) {
+        if (!file.name.empty()) ::unlinkat(folder.get(), file.name.c_str(), 0);
         throw EOutOfResources(kSaveFailed);
     }
-    if (::rename(temp.c_str(), target.path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw EFCreateError(fullPath, OsErrorText(error));
-    }
-    SyncFolder(folder);
+    Publish(file, folder.get(), target, fullPath);
+    SyncFolder(folder.get(), folderPath, fullPath);
 }
 
 }  // namespace tavrik
