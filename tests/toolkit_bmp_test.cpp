@@ -329,14 +329,14 @@ TEST(DecodeBmp, DecodesRunLengthData) {
     }
 }
 
-// The cap is exactly 64 Mi pixels; one more is refused (see the error table).
-TEST(DecodeBmp, AcceptsAPictureOfExactly64MiPixels) {
+// The cap is exactly 12 Mi pixels; one more is refused (see the error table).
+TEST(DecodeBmp, AcceptsAPictureOfExactly12MiPixels) {
     Bmp b;
-    b.width = 8192, b.height = 8192, b.bpp = 8, b.compression = kRle8;
+    b.width = 4096, b.height = 3072, b.bpp = 8, b.compression = kRle8;
     b.colorsUsed = 1, b.palette = {0xFF0000}, b.codes = {1, 0, 0, 1};
     const Bitmap got = DecodeBmp(b.Build());
-    ASSERT_EQ(got.Pixels.size(), std::size_t{8192} * 8192);
-    EXPECT_EQ(got.Pixels[std::size_t{8191} * 8192], kRed);  // bottom-left
+    ASSERT_EQ(got.Pixels.size(), std::size_t{4096} * 3072);
+    EXPECT_EQ(got.Pixels[std::size_t{3071} * 4096], kRed);  // bottom-left
     EXPECT_EQ(got.Pixels[0], kBlack);
 }
 
@@ -393,8 +393,13 @@ TEST(DecodeBmp, RejectsMalformedFilesWithTheRightError) {
         {"INT_MIN height", with([](Bmp& b) { b.width = 1, b.height = INT_MIN; }), kInvalid},
         {"planes 0", with([](Bmp& b) { b.planes = 0; }), kInvalid},
         {"core header, zero height", with([](Bmp& b) { b.headerSize = 12, b.height = 0; }), kInvalid},
-        {"more than 64 Mi pixels", rle(8, 8193, 8192, {0, 1}), kInvalid},
+        {"more than 12 Mi pixels", rle(8, 4097, 3072, {0, 1}), kInvalid},
         {"huge dimensions", rle(8, INT_MAX, INT_MAX, {0, 1}), kInvalid},
+        {"a file larger than any picture", [&] {
+             Bytes padded = good;
+             padded.resize(tavrik::kMaxBmpFileBytes + 1);
+             return padded;
+         }(), kInvalid},
         {"2 bpp", with([](Bmp& b) { b.bpp = 2; }), kInvalid},
         {"JPEG", with([](Bmp& b) { b.compression = 4; }), kInvalid},
         {"PNG", with([](Bmp& b) { b.compression = 5; }), kInvalid},

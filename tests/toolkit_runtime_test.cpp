@@ -104,6 +104,10 @@ TEST(ReadWholeFile, NamesTheFullPathAndTheReasonWhenItCannotOpen) {
                      "Cannot open file \"" + dir.Path() + "\". Is a directory");
     dir.Write("big", std::string(200000, 'q'));
     EXPECT_EQ(ReadWholeFile("big"), std::string(200000, 'q'));
+    // A limit reads one byte more, to tell the caller the file is larger.
+    EXPECT_EQ(ReadWholeFile("big", 1000), std::string(1001, 'q'));
+    EXPECT_EQ(ReadWholeFile("big", 200000), std::string(200000, 'q'));
+    EXPECT_EQ(ReadWholeFile("/proc/self/status", 10).size(), 11u) << "a file that claims no size";
 }
 
 // A device would be read until memory runs out, a FIFO would block the open.

@@ -21,15 +21,6 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12;
 constexpr std::size_t kInfoHeaderSize = 40;
 
-// At most 64 Mi pixels in any format: a tiny RLE file can claim any size, so this
-// bounds allocation. Fuzzing builds take 1 Mi, so that runs stay fast while the
-// same checks are made.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr std::int64_t kMaxPixels = std::int64_t{1} * 1024 * 1024;
-#else
-constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
-#endif
-
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 
 // Every range taken from the file is checked here before any byte of it is read.
@@ -133,7 +124,7 @@ Header ReadInfoHeader(Bytes file) {
 
     if (planes != 1 || h.width <= 0 || h.height == 0) throw EInvalidGraphic();
     // 64-bit product cannot overflow: both factors are at most 2^31.
-    if (h.width * h.height > kMaxPixels) throw EInvalidGraphic();
+    if (h.width * h.height > kMaxBmpPixels) throw EInvalidGraphic();
     if (!ValidCombination(h.bpp, h.compression)) throw EInvalidGraphic();
     if (h.Rle() && h.topDown) throw EInvalidGraphic();
     return h;
@@ -348,6 +339,7 @@ void DecodeRle(Bytes file, std::size_t at, const Header& h, const Palette& palet
 
 Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
     if (file.empty()) return {};
+    if (file.size() > kMaxBmpFileBytes) throw EInvalidGraphic();
     const std::uint32_t offBits = ReadFileHeader(file);
     const Header h = ReadInfoHeader(file);
     std::size_t end = kFileHeaderSize + h.size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,6 +19,20 @@ struct Bitmap {
     bool Empty() const { return Width == 0 || Height == 0; }
 };
 
+// The largest picture decoded, 4096 x 3072 pixels or as many in another shape: a
+// 60-byte RLE file can claim any size, and at 4 bytes a pixel this bounds what
+// a tiny file may cost. Fuzzing builds take 1 Mi, so that runs stay fast while
+// the same checks are made.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} * 1024 * 1024;
+#else
+inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{12} * 1024 * 1024;
+#endif
+// No row of pixel data takes more than 4 bytes a pixel, padding included, so a
+// larger file is no picture of at most kMaxBmpPixels; the slack is for headers,
+// palette and a gap before the pixels. Bounds what a file is read into memory for.
+inline constexpr std::size_t kMaxBmpFileBytes = 4 * static_cast<std::size_t>(kMaxBmpPixels) + 64 * 1024;
+
 // Decodes a whole .bmp file held in memory. Empty input yields an empty picture.
 // Throws EInvalidGraphic or EReadError (see below).
 //
@@ -29,7 +44,8 @@ struct Bitmap {
 // - bfOffBits == 0 means the pixel data follows the palette (or masks) directly.
 // - planes must be 1.
 // - pixels an RLE stream never writes are opaque black (0xFF000000).
-// - pictures of more than 64 Mi pixels are refused, whatever their format.
+// - pictures of more than kMaxBmpPixels pixels, and files of more than
+//   kMaxBmpFileBytes, are refused whatever their format.
 // - alpha is read only from a bitfield alpha mask; everything else is opaque.
 Bitmap DecodeBmp(std::span<const std::uint8_t> file);
 

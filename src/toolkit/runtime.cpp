@@ -99,7 +99,7 @@ std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxByte
     return buffer;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     // The full path is only for the message, so it is worked out only on a failure.
     const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
     // Only regular files: a FIFO would block the open, a device such as
@@ -115,7 +115,7 @@ std::string ReadWholeFile(const std::string& path) {
     std::string content;
     // The size the file has now is read at once; only a file that claims no
     // size (those of /proc do) is read on in chunks until its end.
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = std::min(static_cast<std::size_t>(info.st_size), limit == SIZE_MAX ? limit : limit + 1);
     std::size_t chunk = size > 0 ? size : 65536;
     ReserveLarge(content, chunk, chunk);
     for (;;) {
@@ -124,8 +124,9 @@ std::string ReadWholeFile(const std::string& path) {
         const ssize_t got = ReadFully(fd.get(), content.data() + old, chunk);
         if (got < 0) fail(OsErrorText(errno));
         content.resize(old + static_cast<std::size_t>(got));
-        if (size > 0 || static_cast<std::size_t>(got) < chunk) break;
+        if (size > 0 || static_cast<std::size_t>(got) < chunk || content.size() > limit) break;
     }
+    if (content.size() > limit) content.resize(limit + 1);
     return content;
 }
 

@@ -34,8 +34,9 @@ std::string OsErrorText(int errnoValue);
 // no error; a failing open or read raises EInOutError.
 std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxBytes);
 
-// The whole of a regular file. A failing open or read, a folder, a device or a
-// FIFO raise EFOpenError with the full path.
-std::string ReadWholeFile(const std::string& path);
+// The whole of a regular file, or its first limit + 1 bytes when it holds more:
+// the caller then knows that it is too large without reading it all. A failing
+// open or read, a folder, a device or a FIFO raise EFOpenError with the full path.
+std::string ReadWholeFile(const std::string& path, std::size_t limit = SIZE_MAX);
 
 }  // namespace tavrik

@@ -207,28 +207,69 @@ def peak_memory_kib(args, cwd):
     return child.returncode, err, usage.ru_maxrss
 
 
-def huge_claims(base):
-    """A 30-byte RLE stream that claims 8192 x 8192 pixels and breaks off: it must
-    fail as a short file does, without first laying out the 256 MiB picture."""
-    work = folder(base, "claims")
-    info = (40).to_bytes(4, "little") + (8192).to_bytes(4, "little") + (8192).to_bytes(4, "little") \
-        + (1).to_bytes(2, "little") + (8).to_bytes(2, "little") + (1).to_bytes(4, "little") + bytes(20)
-    palette = bytes(4 * 256)
-    stream = bytes([10, 1, 0, 0, 5, 2])  # a run, a line end, and then it stops
-    offset = 14 + len(info) + len(palette)
-    header = b"BM" + (offset + len(stream)).to_bytes(4, "little") + bytes(4) + offset.to_bytes(4, "little")
-    pic = os.path.join(work, "claims.bmp")
-    write(pic, header + info + palette + stream)
-    rc, err, peak = peak_memory_kib(["image", pic], work)
-    check("huge claim", rc == 1 and err == "Stream read error.", f"exit {rc}: {err!r}")
-    check("huge claim", peak < 128 * 1024, f"peak memory {peak} KiB")
+def rle_claim(width, height, stream):
+    """An 8-bit RLE bitmap of one palette colour that claims width x height pixels."""
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little") \
+        + (1).to_bytes(2, "little") + (8).to_bytes(2, "little") + (1).to_bytes(4, "little") + bytes(12) \
+        + (1).to_bytes(4, "little") + bytes(4)
+    offset = 14 + len(info) + 4
+    return b"BM" + (offset + len(stream)).to_bytes(4, "little") + bytes(4) + offset.to_bytes(4, "little") \
+        + info + bytes(4) + stream
+
+
+def direct_bitmap(width, height):
+    """A 32-bit bitmap, the format that takes the most bytes a pixel, its pixels left as zeros."""
+    data = 4 * width * height
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little") \
+        + (1).to_bytes(2, "little") + (32).to_bytes(2, "little") + bytes(24)
+    return b"BM" + (54 + data).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little") + info, data
+
+
+def memory(base):
+    """What loading a picture may cost: at most 64 MB for a bitmap of at most 1 KB,
+    whatever size it claims, and at most 300 MB for any bitmap."""
+    work = folder(base, "memory")
+    kib_64mb, kib_300mb = 64 * 10**6 // 1024, 300 * 10**6 // 1024
+    cases = (
+        # name, file bytes, expected message, peak limit in KiB
+        ("the largest picture a tiny RLE file may claim", rle_claim(4096, 3072, bytes([0, 1])),
+         "", kib_64mb),
+        ("a tiny RLE file claiming 8192 x 8192", rle_claim(8192, 8192, bytes([0, 1])),
+         "Bitmap image is not valid.", kib_64mb),
+        ("a tiny RLE file that breaks off", rle_claim(4096, 3072, bytes([10, 0, 0, 0])),
+         "Stream read error.", kib_64mb),
+    )
+    for name, data, message, limit in cases:
+        pic = os.path.join(work, "claim.bmp")
+        write(pic, data)
+        rc, err, peak = peak_memory_kib(["image", "-o", os.path.join(work, "out.hex"), pic], work)
+        check(f"memory: {name}", len(data) <= 1024, f"the file has {len(data)} bytes")
+        check(f"memory: {name}", rc == 1 and err.endswith(message), f"exit {rc}: {err!r}")
+        check(f"memory: {name}", peak < limit, f"peak memory {peak} KiB, more than {limit} KiB")
+
+    # The largest picture in the costliest format, and a file larger than any picture.
+    header, data = direct_bitmap(4096, 3072)
+    pic = os.path.join(work, "large.bmp")
+    with open(pic, "wb") as f:
+        f.write(header)
+        f.truncate(len(header) + data)
+    huge = os.path.join(work, "huge.bmp")
+    with open(huge, "wb") as f:
+        f.write(header)
+        f.truncate(2 * 1024**3)
+    for name, path, message in (("the largest 32-bit picture", pic, ""),
+                                ("a file of 2 GiB", huge, "Bitmap image is not valid.")):
+        rc, err, peak = peak_memory_kib(["image", "-o", os.path.join(work, "out.hex"), path], work)
+        check(f"memory: {name}", err.endswith(message), f"exit {rc}: {err!r}")
+        check(f"memory: {name}", peak < kib_300mb, f"peak memory {peak} KiB, more than {kib_300mb} KiB")
+    os.unlink(huge)
 
 
 def main():
     base = tempfile.mkdtemp(prefix="tavrik-faults-")
     os.chmod(base, 0o755)  # the unprivileged runs must reach their folders
     try:
-        for case in (disk_full, not_writable, output_names, odd_inputs, huge_claims):
+        for case in (disk_full, not_writable, output_names, odd_inputs, memory):
             case(base)
     finally:
         subprocess.run(["chmod", "-R", "u+w", base])
