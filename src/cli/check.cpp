@@ -2,9 +2,10 @@
 
 #include <optional>
 
+#include "cli/report.h"
+#include "cli/terminal_text.h"
 #include "preview/listed_images.h"
 #include "text/text_listing.h"
-#include "toolkit/application.h"
 #include "toolkit/runtime.h"
 
 namespace tavrik {
@@ -40,7 +41,7 @@ HexFile ReadHexFile(const std::string& path) {
 }
 
 std::string DescribeHexFile(const std::string& name, const HexFile& file) {
-    std::string out = name + ": " + Count(static_cast<std::size_t>(file.Records), "record", "records") + " in " +
+    std::string out = OneLine(name) + ": " + Count(static_cast<std::size_t>(file.Records), "record", "records") + " in " +
                       Count(file.Batches.size(), "batch", "batches") + "\n";
     int image = 0;
     for (std::size_t b = 0; b < file.Batches.size(); ++b) {
@@ -67,12 +68,9 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
 }
 
 int CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err) {
-    const TApplication app(executable);
     std::string description;
-    if (const auto box = app.Dispatch([&] { description = DescribeHexFile(path, ReadHexFile(path)); })) {
-        err << box->Text << "\n";
+    if (!StepRunner(executable, err).Run(path, [&] { description = DescribeHexFile(path, ReadHexFile(path)); }))
         return 1;
-    }
     out << description;
     return 0;
 }

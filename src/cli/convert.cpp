@@ -4,6 +4,7 @@
 
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
+#include "cli/report.h"
 #include "hex/reader.h"
 #include "preview/listed_images.h"
 #include "text/text_listing.h"
@@ -16,37 +17,29 @@ namespace {
 
 constexpr int kFailed = 1;
 
-// Runs each step as the window's message loop would; the first error ends the
-// conversion with the error box's text.
+// Runs the form's commands as the window's message loop would; the first error
+// ends the conversion, reported with the file it concerns.
 class Driver {
 public:
-    Driver(const std::string& executable, std::ostream& err) : app_(executable), err_(err) {}
+    Driver(const std::string& executable, std::ostream& err) : steps_(executable, err) {}
 
-    bool Run(const std::function<void()>& step) {
-        if (const auto box = app_.Dispatch(step)) {
-            err_ << box->Text << "\n";
-            return false;
-        }
-        return true;
-    }
+    bool Run(const std::string& file, const std::function<void()>& step) { return steps_.Run(file, step); }
 
     // Opens `file` through the form's own Open command, as if chosen in the dialog.
     bool Open(const std::string& file, const char* wantedExt, const char* kind) {
         if (ExtractFileExt(file) != wantedExt) {
-            err_ << ErrorBoxText("Cannot convert \"" + file + "\": a " + kind + " must have the extension \"" +
-                                 wantedExt + "\", written in lower case")
-                 << "\n";
+            steps_.Fail(file, "Cannot convert \"" + file + "\": a " + kind + " must have the extension \"" +
+                                  wantedExt + "\", written in lower case");
             return false;
         }
         form_.OpenDialog1.Chooser = [file](const TOpenDialog&) { return file; };
-        return Run([this] { form_.open1Click(); });
+        return Run(file, [this] { form_.open1Click(); });
     }
 
     TTavrik& Form() { return form_; }
 
 private:
-    TApplication app_;
-    std::ostream& err_;
+    StepRunner steps_;
     TTavrik form_;
 };
 
@@ -76,10 +69,16 @@ const CHeaderStyle kTextHeader{
     " * the display codes of the text, then 0xFF to the end.",
     "TAVRIK_TEXT_H", "tavrik_text", "text image", false, 16, 0, ""};
 
-// Writes the blocks in the chosen form other than hex, under -o or the default name.
-void WriteBlocks(const ConvertRequest& request, const char* stem, const std::vector<DataBlock>& blocks,
+// The file the conversion writes: under -o, the form's own name for a listing,
+// or the default name of the chosen form.
+std::string OutputName(const ConvertRequest& request, const char* stem, const std::string& listingName) {
+    if (!request.Output.empty()) return request.Output;
+    return request.Form == OutputForm::Hex ? listingName : DefaultName(request.Form, stem);
+}
+
+// Writes the blocks in the chosen form other than hex.
+void WriteBlocks(const ConvertRequest& request, const std::string& name, const std::vector<DataBlock>& blocks,
                  const CHeaderStyle& style) {
-    const std::string name = request.Output.empty() ? DefaultName(request.Form, stem) : request.Output;
     ReplaceFile(name, request.Form == OutputForm::Binary ? RawBytes(blocks) : CHeader(blocks, style));
 }
 
@@ -88,22 +87,24 @@ void WriteBlocks(const ConvertRequest& request, const char* stem, const std::vec
 int ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
-    if (request.Form == OutputForm::Hex && !request.Output.empty()) form.ImageListingName = request.Output;
-    if (!driver.Run([&] { form.FormCreate(); })) return kFailed;
+    const std::string output = OutputName(request, "temp", form.ImageListingName);
+    if (!driver.Run("", [&] { RefuseOutputAmongInputs(output, request.Files); })) return kFailed;
+    if (request.Form == OutputForm::Hex) form.ImageListingName = output;
+    if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
     for (const std::string& file : request.Files) {
         if (!driver.Open(file, ".bmp", "bitmap")) return kFailed;
-        if (!driver.Run([&] { form.Button1Click(); })) return kFailed;
+        if (!driver.Run(file, [&] { form.Button1Click(); })) return kFailed;
     }
-    if (request.Form == OutputForm::Hex) return driver.Run([&] { form.Speed2Click(); }) ? 0 : kFailed;
+    if (request.Form == OutputForm::Hex) return driver.Run(output, [&] { form.Speed2Click(); }) ? 0 : kFailed;
 
-    const bool done = driver.Run([&] {
+    const bool done = driver.Run(output, [&] {
         CloseImageListing(form.State, form.RichEdit2);
         const HexBatch batch = ListedBatch(form);
         const std::vector<ListedImage> images = ImagesOf(batch);
         std::vector<DataBlock> blocks;
         for (std::size_t i = 0; i < images.size(); ++i)
             blocks.push_back({request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
-        WriteBlocks(request, "temp", blocks, kImageHeader);
+        WriteBlocks(request, output, blocks, kImageHeader);
     });
     return done ? 0 : kFailed;
 }
@@ -111,18 +112,20 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
 int ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
-    if (request.Form == OutputForm::Hex && !request.Output.empty()) form.TextListingName = request.Output;
-    if (!driver.Run([&] { form.FormCreate(); })) return kFailed;
+    const std::string output = OutputName(request, "text", form.TextListingName);
+    if (!driver.Run("", [&] { RefuseOutputAmongInputs(output, request.Files); })) return kFailed;
+    if (request.Form == OutputForm::Hex) form.TextListingName = output;
+    if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
     if (!driver.Open(request.Files.front(), ".txt", "text")) return kFailed;
-    if (request.Form == OutputForm::Hex) return driver.Run([&] { form.Speed2Click(); }) ? 0 : kFailed;
+    if (request.Form == OutputForm::Hex) return driver.Run(output, [&] { form.Speed2Click(); }) ? 0 : kFailed;
 
-    const bool done = driver.Run([&] {
+    const bool done = driver.Run(output, [&] {
         BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);
         HexBatch batch = ListedBatch(form);
         if (batch.Segments.size() != 1) throw Exception("The text listing is not one run of bytes");
         HexSegment& segment = batch.Segments.front();
         const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
-        WriteBlocks(request, "text", blocks, kTextHeader);
+        WriteBlocks(request, output, blocks, kTextHeader);
     });
     return done ? 0 : kFailed;
 }

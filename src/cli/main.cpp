@@ -1,14 +1,19 @@
 // tavrik-cli: the form driven from a build script, and the checks to run on a
 // listing before it is flashed.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/check.h"
 #include "cli/convert.h"
 #include "cli/preview_command.h"
+#include "cli/report.h"
+#include "cli/terminal_text.h"
+#include "toolkit/warnings.h"
 
 namespace {
 
@@ -40,7 +45,7 @@ const char kUsage[] =
     "command line exits with 2.\n";
 
 int UsageError(const std::string& problem) {
-    std::cerr << "tavrik-cli: " << problem << "\n" << kUsage;
+    std::cerr << "tavrik-cli: " << tavrik::OneLine(problem) << "\n" << kUsage;
     return kUsageError;
 }
 
@@ -124,7 +129,9 @@ int Check(const std::string& executable, Arguments args) {
         files.push_back(args.Current());
     }
     if (files.size() != 1) return UsageError("check takes exactly one file");
-    return tavrik::CheckListing(executable, files.front(), std::cout, std::cerr);
+    std::ostringstream report;
+    const int status = tavrik::CheckListing(executable, files.front(), report, std::cerr);
+    return tavrik::WriteToStandardOutput(report.str(), std::cerr) ? status : 1;
 }
 
 int Preview(const std::string& executable, Arguments args) {
@@ -161,23 +168,23 @@ int Preview(const std::string& executable, Arguments args) {
     if (files.size() != 1) return UsageError("preview takes exactly one listing");
     if (scaleGiven && request.Png.empty()) return UsageError("--scale is for a PNG picture: give -o PICTURE.png");
     request.Listing = files.front();
-    return tavrik::PreviewListing(executable, request, std::cout, std::cerr);
+    std::ostringstream report;
+    const int status = tavrik::PreviewListing(executable, request, report, std::cerr);
+    return tavrik::WriteToStandardOutput(report.str(), std::cerr) ? status : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output is then a failed write, reported as one.
+    std::signal(SIGPIPE, SIG_IGN);
+    tavrik::SetWarningHandler([](const std::string& text) { std::cerr << "Warning: " << tavrik::OneLine(text) << "\n"; });
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("no command given");
     const std::string command = args[0];
-    if (command == "--help" || command == "-h") {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (command == "--version") {
-        std::cout << "tavrik-cli " TAVRIK_VERSION "\n";
-        return 0;
-    }
+    if (command == "--help" || command == "-h") return tavrik::WriteToStandardOutput(kUsage, std::cerr) ? 0 : 1;
+    if (command == "--version")
+        return tavrik::WriteToStandardOutput("tavrik-cli " TAVRIK_VERSION "\n", std::cerr) ? 0 : 1;
     const std::string executable = argv[0];
     Arguments rest(std::move(args));
     if (command == "image" || command == "text") return Convert(executable, command, std::move(rest));

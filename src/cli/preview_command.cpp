@@ -1,14 +1,16 @@
 #include "cli/preview_command.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "cli/check.h"
 #include "cli/png_file.h"
+#include "cli/report.h"
+#include "cli/terminal_text.h"
 #include "preview/display_picture.h"
 #include "preview/dot_raster.h"
 #include "preview/listed_images.h"
 #include "preview/terminal_view.h"
-#include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/errors.h"
 
@@ -47,21 +49,22 @@ std::vector<Shown> SelectImages(const HexFile& file, const PreviewRequest& reque
     return shown;
 }
 
-void CompareWithSources(std::vector<Shown>& shown, const std::vector<std::string>& from) {
+void CheckSourceCount(const std::vector<Shown>& shown, const std::vector<std::string>& from) {
     if (from.size() != shown.size())
         throw Exception("The listing shows " + std::to_string(shown.size()) +
                         (shown.size() == 1 ? " image" : " images") + " but " + std::to_string(from.size()) +
                         (from.size() == 1 ? " source was" : " sources were") + " given: give --from once per image");
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        TPicture picture;
-        picture.LoadFromFile(from[i]);
-        try {
-            shown[i].Source = DotsOfBitmap(picture.Graphic());
-        } catch (const Exception& error) {
-            throw Exception("Cannot compare with \"" + from[i] + "\": " + error.Message());
-        }
-        shown[i].Result = Compare(shown[i].Picture, shown[i].Source->Picture);
+}
+
+void CompareWithSource(Shown& shown, const std::string& from) {
+    TPicture picture;
+    picture.LoadFromFile(from);
+    try {
+        shown.Source = DotsOfBitmap(picture.Graphic());
+    } catch (const Exception& error) {
+        throw Exception("Cannot compare with \"" + from + "\": " + error.Message());
     }
+    shown.Result = Compare(shown.Picture, shown.Source->Picture);
 }
 
 std::string Title(std::size_t index, const Shown& s) {
@@ -75,10 +78,10 @@ std::string Verdict(std::size_t index, const Shown& s, const std::string& source
     std::string out = "image " + std::to_string(index + 1) + ": ";
     const Comparison& r = s.Result;
     if (r.Differing == 0) {
-        out += "every dot matches " + source;
+        out += "every dot matches " + OneLine(source);
     } else {
         out += std::to_string(r.Differing) + " of " + std::to_string(kDisplayColumns * kDisplayRows) +
-               " dots differ from " + source + ", the first at column " + std::to_string(r.FirstColumn + 1) +
+               " dots differ from " + OneLine(source) + ", the first at column " + std::to_string(r.FirstColumn + 1) +
                ", row " + std::to_string(r.FirstRow + 1);
         if (!r.Likely.empty()) out += "; the listing looks " + r.Likely;
     }
@@ -92,7 +95,7 @@ void PrintTerminal(const std::vector<Shown>& shown, const PreviewRequest& reques
         const Shown& s = shown[i];
         std::vector<std::vector<std::string>> panels{TerminalPanel(s.Picture, Title(i, s))};
         if (s.Source) {
-            panels.push_back(TerminalPanel(s.Source->Picture, "source " + request.From[i]));
+            panels.push_back(TerminalPanel(s.Source->Picture, "source " + OneLine(request.From[i])));
             if (s.Result.Differing > 0)
                 panels.push_back(TerminalPanel(s.Result.Differences, "differing dots"));
         }
@@ -121,7 +124,7 @@ void WritePicture(const std::vector<Shown>& shown, const PreviewRequest& request
     const RgbImage image = DrawPanels(rows, request.Scale);
     WritePng(request.Png, image);
     for (std::size_t i = 0; i < shown.size(); ++i) out << Title(i, shown[i]) << "\n";
-    out << "wrote " << request.Png << ": " << image.Width << " x " << image.Height << " pixels, one image a row"
+    out << "wrote " << OneLine(request.Png) << ": " << image.Width << " x " << image.Height << " pixels, one image a row"
         << (request.From.empty() ? "" : ", listing left, source beside it, differing dots in red") << "\n";
     for (std::size_t i = 0; i < shown.size(); ++i) out << Verdict(i, shown[i], request.From.empty() ? "" : request.From[i]);
 }
@@ -129,23 +132,33 @@ void WritePicture(const std::vector<Shown>& shown, const PreviewRequest& request
 }  // namespace
 
 int PreviewListing(const std::string& executable, const PreviewRequest& request, std::ostream& out, std::ostream& err) {
-    const TApplication app(executable);
-    bool allMatch = true;
-    const auto box = app.Dispatch([&] {
-        const HexFile file = ReadHexFile(request.Listing);  // the images point into it
-        std::vector<Shown> shown = SelectImages(file, request);
-        if (!request.From.empty()) CompareWithSources(shown, request.From);
-        if (request.Png.empty()) {
-            PrintTerminal(shown, request, out);
-        } else {
-            WritePicture(shown, request, out);
-        }
-        for (const Shown& s : shown) allMatch = allMatch && s.Result.Differing == 0;
-    });
-    if (box) {
-        err << box->Text << "\n";
+    StepRunner steps(executable, err);
+    std::vector<std::string> inputs = request.From;
+    inputs.push_back(request.Listing);
+    if (!request.Png.empty() && !steps.Run("", [&] { RefuseOutputAmongInputs(request.Png, inputs); })) return 1;
+
+    HexFile file;  // the images point into it
+    std::vector<Shown> shown;
+    if (!steps.Run(request.Listing, [&] {
+            file = ReadHexFile(request.Listing);
+            shown = SelectImages(file, request);
+        }))
         return 1;
+    if (!request.From.empty()) {
+        if (!steps.Run("", [&] { CheckSourceCount(shown, request.From); })) return 1;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (!steps.Run(request.From[i], [&] { CompareWithSource(shown[i], request.From[i]); })) return 1;
     }
+    if (!steps.Run(request.Png, [&] {
+            if (request.Png.empty()) {
+                PrintTerminal(shown, request, out);
+            } else {
+                WritePicture(shown, request, out);
+            }
+        }))
+        return 1;
+    const bool allMatch =
+        std::all_of(shown.begin(), shown.end(), [](const Shown& s) { return s.Result.Differing == 0; });
     return allMatch ? 0 : 1;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +20,10 @@ std::u32string NormalizeLineBreaks(std::u32string_view text);
 std::string EncodeWindows1250(std::u32string_view text);
 
 std::string ToUtf8(std::u32string_view text);
+
+// Decodes one strict UTF-8 sequence at bytes[i] and advances i past it: no
+// overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequence.
+// Nothing, and i unchanged, when the bytes there are not such a sequence.
+std::optional<char32_t> NextUtf8(std::string_view bytes, std::size_t& i);
 
 }  // namespace tavrik

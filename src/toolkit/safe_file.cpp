@@ -164,7 +164,7 @@ void SyncFolder(int folder, const std::string& folderPath, const std::string& fu
     if (error == 0 && ::fsync(fd.get()) != 0 && errno != EINVAL) error = errno;  // EINVAL: cannot sync folders
     if (error != 0)
         Warn("\"" + fullPath + "\" is saved, but its folder \"" + folderPath + "\" could not be synced (" +
-             OsErrorText(error) + "): a power loss now may undo the save");
+             OsErrorText(error) + "): a power loss now may undo the save.");
 }
 
 }  // namespace

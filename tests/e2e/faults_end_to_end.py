@@ -1,14 +1,20 @@
 #!/usr/bin/python3
 """Real faults around tavrik-cli: a full disk, folders and files that may not be
 written, output names taken by a folder or a link, inputs that vanish, are
-folders, devices or FIFOs. Every failure must give its message, exit 1, and
-leave the earlier listing byte for byte with no temporary file beside it.
+folders, devices or FIFOs; a failure injected at, and a kill at, every system
+call of a save; owners, dangling links, the longest names; reports that cannot
+be written; hostile names; an output that is one of the inputs; the memory a
+picture may cost. What each case checks is what the disk holds against what
+the program said: a failure gives its message, exits 1 and leaves the earlier
+file byte for byte with no temporary file beside it; a success leaves the new
+bytes.
 
 Cases that need root (mounts, running as another user) are skipped without it.
 
 Usage: faults_end_to_end.py PATH/TO/tavrik-cli"""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -17,6 +23,8 @@ import tempfile
 
 CLI = os.path.abspath(sys.argv[1])
 ROOT = os.geteuid() == 0
+with open(CLI, "rb") as _binary:
+    SANITIZED = b"__asan_init" in _binary.read()
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 failures = []
 skipped = []
@@ -32,12 +40,19 @@ def bitmap(seed):
     return header + rows
 
 
-def run(args, cwd, prefix=(), timeout=30):
+def run_full(args, cwd, prefix=(), timeout=30, stdout=subprocess.PIPE):
+    """Exit status, stdout and stderr (as bytes) of one run."""
     env = dict(os.environ)
     if prefix and prefix[0] == "strace":
         env["ASAN_OPTIONS"] = "detect_leaks=0"  # the leak checker cannot run under ptrace
-    done = subprocess.run([*prefix, CLI, *args], cwd=cwd, capture_output=True, timeout=timeout, env=env)
-    return done.returncode, done.stderr.decode("utf-8", "replace").strip()
+    done = subprocess.run([*prefix, CLI, *args], cwd=cwd, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=timeout, env=env)
+    return done.returncode, done.stdout or b"", done.stderr
+
+
+def run(args, cwd, prefix=(), timeout=30):
+    rc, _, err = run_full(args, cwd, prefix, timeout)
+    return rc, err.decode("utf-8", "replace").strip()
 
 
 def write(path, data, mode=0o644):
@@ -97,9 +112,9 @@ def disk_full(base):
                 pass
         kept[os.path.join(full, "filler")] = read(os.path.join(full, "filler"))
         images = ["image"] + [os.path.join(base, f"p{i}.bmp") for i in range(3)]
-        expect_failure("disk full: temp.hex", run(images, full), "Failed to Save Stream.", full, kept)
+        expect_failure("disk full: temp.hex", run(images, full), "temp.hex: Failed to Save Stream.", full, kept)
         expect_failure("disk full: text.hex", run(["text", os.path.join(base, "t.txt")], full),
-                       "Failed to Save Stream.", full, kept)
+                       "text.hex: Failed to Save Stream.", full, kept)
     finally:
         subprocess.run(["umount", full])
 
@@ -171,12 +186,12 @@ def odd_inputs(base):
     pic = os.path.join(work, "p.bmp")
     write(pic, bitmap(3))
     # The second open of the bitmap is the bit text step's: fail just that one.
-    for errno_name, message in (("ENOENT", "File not found."), ("EACCES", "File access denied.")):
+    for errno_name, reason in (("ENOENT", "File not found."), ("EACCES", "File access denied.")):
         name = f"input {errno_name} after the picture"
         got = run(["image", pic], work,
                   ["strace", "-qq", "-o", "/dev/null", "-P", pic, "-e", "trace=openat",
                    "-e", f"inject=openat:error={errno_name}:when=2"])
-        expect_failure(name, got, message, work, {pic: read(pic)})
+        expect_failure(name, got, f"{pic}: {reason}", work, {pic: read(pic)})
 
     os.mkdir(os.path.join(work, "dir.bmp"))
     os.symlink("/dev/zero", os.path.join(work, "zero.bmp"))
@@ -196,6 +211,296 @@ def odd_inputs(base):
         check(f"input {name}", rc == 1 and err == f'Cannot open file "{path}". {reason}.', f"exit {rc}: {err!r}")
         check(f"input {name}", not os.path.exists(os.path.join(work, "temp.hex"))
               and not os.path.exists(os.path.join(work, "text.hex")), "a listing was written")
+
+
+SYSCALL = re.compile(r"^([a-z0-9_]+)\(")
+# Memory is no part of a save; a sanitizer's allocator dies when they fail.
+MEMORY_CALLS = {"mmap", "munmap", "mremap", "madvise", "brk", "mprotect"}
+
+
+def trace(args, cwd, prefix):
+    """The system calls of one run, in order, each as (name, how many of that name so far)."""
+    log = os.path.join(cwd, "..", "strace.log")
+    rc, _, err = run_full(args, cwd, ["strace", "-qq", "-o", log, *prefix])
+    calls, seen = [], {}
+    with open(log) as f:
+        for line in f:
+            m = SYSCALL.match(line)
+            if m:
+                seen[m.group(1)] = seen.get(m.group(1), 0) + 1
+                calls.append((m.group(1), seen[m.group(1)], line))
+    os.unlink(log)
+    return rc, err, calls
+
+
+def save_points(calls, target):
+    """The calls from the first look at the target on, the save's own: the exit is no point."""
+    first = next(i for i, (_, _, line) in enumerate(calls) if f'"{target}"' in line)
+    return [(name, k) for name, k, _ in calls[first:] if name not in ("exit_group", "exit")]
+
+
+class Save:
+    """One save to try at every point: the command, its target, what the target held before."""
+
+    def __init__(self, name, work, args, target, earlier, owner=None):
+        self.name, self.work, self.args, self.target, self.earlier, self.owner = \
+            name, work, args, target, earlier, owner
+        self.inputs = sorted(set(os.listdir(work)) - {os.path.basename(target)})
+
+    def restore(self):
+        for entry in os.listdir(self.work):
+            if entry not in self.inputs:
+                os.unlink(os.path.join(self.work, entry))
+        if self.earlier is not None:
+            write(self.target, self.earlier, 0o640)
+            if self.owner is not None:
+                os.chown(self.target, *self.owner)
+
+    def strays(self):
+        expected = set(self.inputs) | {os.path.basename(self.target)}
+        return sorted(set(os.listdir(self.work)) - expected)
+
+    def holds(self):
+        return read(self.target) if os.path.exists(self.target) else None
+
+
+def check_save(save, mode, new):
+    """Every system call of the save made to fail, then the process killed at each."""
+    unnamed = mode == "unnamed file"
+    # Without /proc/self/fd an unnamed file cannot be named: the named fallback.
+    forced = () if unnamed else ("-e", "inject=access:error=ENOENT")
+    label = f"{save.name} ({mode})"
+    save.restore()
+    rc, err, calls = trace(save.args, save.work, forced)
+    check(label, rc == 0 and save.holds() == new, f"the traced save failed: exit {rc}: {err!r}")
+    used = {name for name, _, line in calls if "O_TMPFILE" in line}
+    check(label, bool(used) == unnamed, "the unnamed file was not used as intended")
+    points = save_points(calls, save.target)
+    # A sanitizer makes system calls of its own, and dies when they fail.
+    for name, k in [] if SANITIZED else points:
+        if (not unnamed and name == "access") or name in MEMORY_CALLS:
+            continue
+        save.restore()
+        rc, _, err = run_full(save.args, save.work, ["strace", "-qq", "-o", "/dev/null", *forced,
+                                                    "-e", f"inject={name}:error=EIO:when={k}"])
+        said = err.decode("utf-8", "replace").strip()
+        at = f"{label}: EIO at {name} #{k}"
+        if rc == 0:
+            check(at, save.holds() == new, "exit 0, but the target does not hold the new bytes")
+            check(at, said == "" or (said.startswith("Warning: ") and "\n" not in said), f"said {said!r}")
+        elif rc == 1 and said.startswith("Cannot write the report"):
+            check(at, save.holds() == new, "the report failed, but the picture before it was not saved")
+        elif rc == 1:
+            check(at, save.holds() == save.earlier, "exit 1, but the target does not hold its earlier bytes")
+            check(at, said != "" and "\n" not in said and not said.startswith("Warning"), f"said {said!r}")
+        else:
+            failures.append(f"{at}: exit {rc}: {said!r}")
+        check(at, save.strays() == [], f"left {save.strays()}")
+        if rc == 0 and save.owner is not None and name != "fchown":
+            info = os.stat(save.target)
+            check(at, (info.st_uid, info.st_gid) == save.owner and stat.S_IMODE(info.st_mode) == 0o640,
+                  "the owner, group or mode was not kept")
+
+    strays = 0
+    for name, k in points:
+        save.restore()
+        rc, _, _ = run_full(save.args, save.work, ["strace", "-qq", "-o", "/dev/null", *forced,
+                                                  "-e", f"inject={name}:signal=SIGKILL:when={k}"])
+        at = f"{label}: killed at {name} #{k}"
+        check(at, rc in (-9, 128 + 9), f"exit {rc}")
+        check(at, save.holds() in (save.earlier, new), "the target holds neither its earlier nor its new bytes")
+        strays += len(save.strays())
+    if unnamed:
+        check(label, strays <= 1, f"{strays} stray files over {len(points)} kill points")
+    failed = "" if SANITIZED else "failed and "
+    print(f"{label}: {len(points)} points, each {failed}killed; {strays} stray files after the kills")
+
+
+def every_point_of_a_save(base):
+    """A failure injected at, and a kill at, each system call of four saves, with
+    an unnamed temporary file and with the named one of file systems without it."""
+    if SANITIZED:
+        skipped.append("a failure at every point of a save (a sanitizer makes system calls of its own)")
+    for i in range(2):
+        write(os.path.join(base, f"s{i}.bmp"), bitmap(10 + i))
+    write(os.path.join(base, "s.txt"), b"Hello, display\r\n")
+    owner = (65534, 65534) if ROOT else None
+    saves = []
+    for name, args, target_name, earlier in (
+            ("a new image listing", ["image"], "temp.hex", None),
+            ("an image listing replaced", ["image"], "temp.hex", b":00000001FF\r\n"),
+            ("a text listing replaced", ["text"], "text.hex", b"old text listing\r\n"),
+            ("a preview picture replaced", ["preview"], "p.png", b"old picture")):
+        work = folder(base, "save-" + target_name + ("-new" if earlier is None else ""))
+        if args == ["image"]:
+            for i in range(2):
+                shutil.copy(os.path.join(base, f"s{i}.bmp"), work)
+            args = ["image", "s0.bmp", "s1.bmp"]
+        elif args == ["text"]:
+            shutil.copy(os.path.join(base, "s.txt"), work)
+            args = ["text", "s.txt"]
+        else:
+            shutil.copy(os.path.join(base, "s0.bmp"), work)
+            check(name, run(["image", "-o", "l.hex", "s0.bmp"], work)[0] == 0, "no listing to preview")
+            args = ["preview", "l.hex", "-o", target_name, "--from", "s0.bmp"]
+        target = os.path.join(work, target_name)
+        saves.append(Save(name, work, args, target, earlier, owner if earlier is not None else None))
+    for save in saves:
+        save.restore()
+        if os.path.exists(save.target):
+            os.unlink(save.target)
+        rc, err = run(save.args, save.work)
+        check(save.name, rc == 0, f"exit {rc}: {err!r}")
+        new = read(save.target)
+        for mode in ("unnamed file", "named temporary file"):
+            check_save(save, mode, new)
+
+    # The folder's sync after the rename is the one failure that is no failed save.
+    save = saves[1]
+    save.restore()
+    rc, _, calls = trace(save.args, save.work, ())
+    fsyncs = [k for name, k, _ in calls if name == "fsync"]
+    save.restore()
+    rc, err = run(save.args, save.work, ["strace", "-qq", "-o", "/dev/null",
+                                         "-e", f"inject=fsync:error=EIO:when={fsyncs[-1]}"])
+    check("folder not synced", rc == 0 and read(save.target) != save.earlier, f"exit {rc}: {err!r}")
+    check("folder not synced", err == f'Warning: "{save.target}" is saved, but its folder "{save.work}" could not '
+          "be synced (Input/output error): a power loss now may undo the save.", f"said {err!r}")
+
+
+def owners_links_and_names(base):
+    """Owner and group kept for another user's next run; dangling links; the longest names."""
+    pic = os.path.join(base, "o.bmp")
+    write(pic, bitmap(4))
+    if ROOT:
+        theirs = folder(base, "theirs")
+        os.chown(theirs, 65534, 65534)
+        write(os.path.join(theirs, "temp.hex"), b":00000001FF\r\n")
+        os.chown(os.path.join(theirs, "temp.hex"), 65534, 65534)
+        rc, err = run(["image", pic], theirs)
+        info = os.stat(os.path.join(theirs, "temp.hex"))
+        check("root replaces another user's listing", rc == 0 and (info.st_uid, info.st_gid) == (65534, 65534),
+              f"exit {rc}: {err!r}, owner {info.st_uid}:{info.st_gid}")
+        rc, err = run(["image", pic], theirs, NOBODY)
+        check("root replaces another user's listing", rc == 0, f"that user's next run: exit {rc}: {err!r}")
+    else:
+        skipped.append("owner and group kept (needs root)")
+
+    links = folder(base, "dangling")
+    os.mkdir(os.path.join(links, "out"))
+    os.symlink("out/listing.hex", os.path.join(links, "temp.hex"))
+    rc, err = run(["image", pic], links)
+    check("dangling link", rc == 0, f"exit {rc}: {err!r}")
+    check("dangling link", os.path.islink(os.path.join(links, "temp.hex")), "the link was replaced")
+    check("dangling link", os.path.isfile(os.path.join(links, "out", "listing.hex")), "the named file is missing")
+
+    names = folder(base, "names")
+    for length in (248, 255):
+        out = os.path.join(names, "n" * (length - 4) + ".hex")
+        for attempt in ("new", "replaced"):
+            rc, err = run(["image", "-o", out, pic], names)
+            check(f"a name of {length} bytes, {attempt}", rc == 0 and os.path.isfile(out), f"exit {rc}: {err!r}")
+    too_long = os.path.join(names, "n" * 252 + ".hex")
+    expect_failure("a name of 256 bytes", run(["image", "-o", too_long, pic], names),
+                   f'Cannot create file "{too_long}". File name too long.', names,
+                   {os.path.join(names, n): read(os.path.join(names, n)) for n in os.listdir(names)})
+
+    hard = folder(base, "hard")
+    write(os.path.join(hard, "temp.hex"), b"old\r\n")
+    os.link(os.path.join(hard, "temp.hex"), os.path.join(hard, "other.hex"))
+    rc, err = run(["image", pic], hard)
+    check("hard link", rc == 0 and read(os.path.join(hard, "other.hex")) == b"old\r\n",
+          "the other name no longer holds the earlier bytes, as the README says it does")
+
+
+def unwritable_reports(base):
+    """check and preview with a standard output that takes nothing."""
+    work = folder(base, "reports")
+    write(os.path.join(work, "r.bmp"), bitmap(5))
+    check("reports: setup", run(["image", "r.bmp"], work)[0] == 0, "no listing")
+    commands = (["check", "temp.hex"], ["preview", "temp.hex"], ["preview", "temp.hex", "--from", "r.bmp"],
+                ["--help"])
+    for args in commands:
+        with open("/dev/full", "wb") as full:
+            rc, _, err = run_full(args, work, stdout=full)
+        said = err.decode().strip()
+        check(f"{' '.join(args)} > /dev/full", (rc, said) == (
+            1, "Cannot write the report to standard output. No space left on device."), f"exit {rc}: {said!r}")
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            rc, _, err = run_full(args, work, stdout=writer)
+        finally:
+            os.close(writer)
+        said = err.decode().strip()
+        check(f"{' '.join(args)} | closed pipe", (rc, said) == (
+            1, "Cannot write the report to standard output. Broken pipe."), f"exit {rc}: {said!r}")
+
+
+def hostile_names(base):
+    """Names with escape sequences and line breaks are printed escaped, on one line."""
+    work = folder(base, "hostile")
+    evil = "a\x1b]0;owned\x07\x1b[2J\nimage 1: every dot matches a.bmp"
+    write(os.path.join(work, evil + ".bmp"), bitmap(6))
+    os.rename(os.path.join(work, evil + ".bmp"), os.path.join(work.encode(), evil.encode() + b"\x9b.bmp"))
+    pic = evil + "\udc9b.bmp"  # the undecodable byte as Python passes it on
+    shown = r"a\x1B]0;owned\x07\x1B[2J\nimage 1: every dot matches a.bmp\x9B"  # and what follows
+    rc, err = run(["image", "-o", "h.hex", pic], work)
+    check("hostile name: image", rc == 0, f"exit {rc}: {err!r}")
+    bad = pic[:-4] + ".bad.bmp"
+    write(os.path.join(work, bad), b"BX")
+    for args in (["preview", "h.hex", "--from", pic], ["preview", "h.hex", "--from", pic, "-o", "h.png"],
+                 ["check", pic], ["image", pic[:-4] + ".missing.bmp"], ["image", bad]):
+        rc, out, err = run_full(args, work)
+        printed = out + err
+        what = "hostile name: " + " ".join(a if a != pic else "NAME" for a in args[:-1])
+        check(what, b"\x1b" not in printed and b"\x07" not in printed and b"\x9b" not in printed,
+              f"raw control characters in {printed!r}")
+        check(what, not any(line.startswith(b"image 1: every dot matches a.bmp") for line in printed.splitlines()),
+              "a forged line")
+        check(what, shown.encode() in printed, f"the name is not shown escaped: {printed!r}")
+
+
+def which_input(base):
+    """With several bitmaps, a message that names no file gets the failing one's name."""
+    work = folder(base, "which")
+    write(os.path.join(work, "p0.bmp"), bitmap(7))
+    write(os.path.join(work, "p1.bmp"), b"BX" + bitmap(8)[2:])
+    write(os.path.join(work, "p2.bmp"), bitmap(9))
+    write(os.path.join(work, "short.bmp"), b"\0" * 10)
+    expect_failure("which input: not a bitmap", run(["image", "p0.bmp", "p1.bmp", "p2.bmp"], work),
+                   "p1.bmp: Bitmap image is not valid.", work, {})
+    expect_failure("which input: empty bit text", run(["image", "p0.bmp", "short.bmp"], work),
+                   "short.bmp: Bitmap image is not valid.", work, {})
+    missing = os.path.join(work, "gone.bmp")
+    expect_failure("which input: named already", run(["image", "p0.bmp", "gone.bmp"], work),
+                   f'Cannot open file "{missing}". No such file or directory.', work, {})
+
+
+def output_is_input(base):
+    """An output that is one of the inputs, by name, link or hard link, is refused before anything is written."""
+    work = folder(base, "same")
+    write(os.path.join(work, "a.bmp"), bitmap(11))
+    write(os.path.join(work, "t.txt"), b"text\r\n")
+    check("same: setup", run(["image", "-o", "l.hex", "a.bmp"], work)[0] == 0, "no listing")
+    os.symlink("l.hex", os.path.join(work, "link.png"))
+    os.link(os.path.join(work, "a.bmp"), os.path.join(work, "hard.hex"))
+    kept = {os.path.join(work, n): read(os.path.join(work, n)) for n in ("a.bmp", "t.txt", "l.hex")}
+    for args, output, source in ((["image", "-o", "a.bmp", "a.bmp"], "a.bmp", "a.bmp"),
+                                 (["image", "--format", "bin", "-o", "hard.hex", "a.bmp"], "hard.hex", "a.bmp"),
+                                 (["text", "-o", "t.txt", "t.txt"], "t.txt", "t.txt"),
+                                 (["preview", "l.hex", "-o", "l.hex"], "l.hex", "l.hex"),
+                                 (["preview", "l.hex", "-o", "link.png"], "link.png", "l.hex"),
+                                 (["preview", "l.hex", "--from", "a.bmp", "-o", "a.bmp"], "a.bmp", "a.bmp")):
+        rc, err = run(args, work)
+        name = "output is input: " + " ".join(args)
+        check(name, (rc, err) == (1, f'The output "{output}" is the input "{source}" and would be lost: '
+                                  "nothing was written; choose another output name."), f"exit {rc}: {err!r}")
+        for path, before in kept.items():
+            check(name, read(path) == before, f"{path} changed")
+        check(name, sorted(os.listdir(work)) == ["a.bmp", "hard.hex", "l.hex", "link.png", "t.txt"],
+              f"folder holds {os.listdir(work)}")
+
 
 
 def peak_memory_kib(args, cwd):
@@ -228,6 +533,8 @@ def direct_bitmap(width, height):
 def memory(base):
     """What loading a picture may cost: at most 64 MB for a bitmap of at most 1 KB,
     whatever size it claims, and at most 300 MB for any bitmap."""
+    if SANITIZED:
+        return skipped.append("memory (a sanitizer build measures the sanitizer)")
     work = folder(base, "memory")
     kib_64mb, kib_300mb = 64 * 10**6 // 1024, 300 * 10**6 // 1024
     cases = (
@@ -269,7 +576,9 @@ def main():
     base = tempfile.mkdtemp(prefix="tavrik-faults-")
     os.chmod(base, 0o755)  # the unprivileged runs must reach their folders
     try:
-        for case in (disk_full, not_writable, output_names, odd_inputs, memory):
+        for case in (disk_full, not_writable, output_names, odd_inputs, every_point_of_a_save,
+                     owners_links_and_names, unwritable_reports, hostile_names, which_input, output_is_input,
+                     memory):
             case(base)
     finally:
         subprocess.run(["chmod", "-R", "u+w", base])

@@ -1,0 +1,60 @@
+#include "cli/report.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/terminal_text.h"
+#include "toolkit/errors.h"
+#include "toolkit/runtime.h"
+
+namespace tavrik {
+namespace {
+
+// Messages name files in quotes ("Cannot open file "...""), or begin with the
+// name as given ("temp.hex, line 7: ...").
+bool Names(const std::string& message, const std::string& file) {
+    const auto quoted = [&](const std::string& name) { return message.find('"' + name + '"') != std::string::npos; };
+    const bool leads = message.starts_with(file) && message.size() > file.size() &&
+                       (message[file.size()] == ',' || message[file.size()] == ' ');
+    return leads || quoted(file) || quoted(ExpandFileName(file));
+}
+
+}  // namespace
+
+bool StepRunner::Run(const std::string& file, const std::function<void()>& step) {
+    const auto box = app_.Dispatch(step);
+    if (!box) return true;
+    err_ << OneLine(file.empty() || Names(box->Text, file) ? box->Text : file + ": " + box->Text) << "\n";
+    return false;
+}
+
+void StepRunner::Fail(const std::string& file, const std::string& message) {
+    Run(file, [&] { throw Exception(message); });
+}
+
+void RefuseOutputAmongInputs(const std::string& output, const std::vector<std::string>& inputs) {
+    struct stat out {};
+    if (::stat(output.c_str(), &out) != 0) return;  // a new file cannot be an input
+    for (const std::string& input : inputs) {
+        struct stat in {};
+        if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            throw Exception("The output \"" + output + "\" is the input \"" + input +
+                            "\" and would be lost: nothing was written; choose another output name");
+    }
+}
+
+bool WriteToStandardOutput(std::string_view text, std::ostream& err) {
+    while (!text.empty()) {
+        const ssize_t put = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            err << "Cannot write the report to standard output. " << OsErrorText(put < 0 ? errno : ENOSPC) << ".\n";
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+}  // namespace tavrik
