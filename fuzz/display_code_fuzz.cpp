@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/unit7.h"
+#include "state/unit7.h"
 #include "support.h"
 #include "text/display_codes.h"
 #include "text/text_listing.h"

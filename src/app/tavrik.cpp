@@ -3,6 +3,7 @@
 #include "bitmap/bank_packing.h"
 #include "bitmap/bit_text.h"
 #include "bitmap/image_listing.h"
+#include "display/geometry.h"
 #include "text/text_listing.h"
 #include "toolkit/runtime.h"
 
@@ -58,7 +59,7 @@ void TTavrik::Button1Click() {
     PackBanks(State, RichEdit1);
     ListImage(State, RichEdit2);
     Button1.Enabled = false;
-    State.TotalBytes = State.TotalBytes + kImageBytes;
+    State.TotalBytes = State.TotalBytes + kDisplayImageBytes;
     Label3.Caption = IntToStr(State.TotalBytes);
     Speed2.Enabled = true;
 }

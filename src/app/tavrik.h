@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/unit7.h"
+#include "state/unit7.h"
 #include "toolkit/controls.h"
 #include "toolkit/richedit.h"
 

@@ -1,6 +1,7 @@
 #include "bitmap/bank_packing.h"
 
 #include "bitmap/bit_text.h"
+#include "display/geometry.h"
 #include "hex/records.h"
 #include "toolkit/charset.h"
 #include "toolkit/runtime.h"
@@ -85,18 +86,18 @@ void BeginAdd(Unit7& u) {
 
 void PackBanks(Unit7& u, TRichEdit& source) {
     BitRows rows(source);
-    while (u.BankNo != kBanks) {
+    while (u.BankNo != kDisplayBanks) {
         u.TextPos = 0;
         u.ColumnNo = 0;
         u.BitRowNo = 0;
         u.BankNo = u.BankNo + 1;
-        while (u.ColumnNo != kBankColumns) {
+        while (u.ColumnNo != kDisplayColumns) {
             u.ColumnNo = u.ColumnNo + 1;
             u.BankBuf[u.ColumnNo] = 0;
         }
         u.ColumnNo = 0;
 
-        while (u.BitRowNo != kBankBitRows) {
+        while (u.BitRowNo != kBankRows) {
             u.BitRowNo = u.BitRowNo + 1;
             while (u.TextPos != kBitTextLineLength) {
                 u.ColumnNo = u.ColumnNo + 1;
@@ -113,7 +114,7 @@ void PackBanks(Unit7& u, TRichEdit& source) {
             u.ColumnNo = 0;
         }
 
-        while (u.ColumnNo != kBankColumns) {
+        while (u.ColumnNo != kDisplayColumns) {
             u.ColumnNo = u.ColumnNo + 1;
             u.RecordNo = u.RecordNo + 1;
             u.ImageBuf[u.RecordNo] = u.BankBuf[u.ColumnNo];

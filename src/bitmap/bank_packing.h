@@ -1,14 +1,9 @@
 #pragma once
 
-#include "app/unit7.h"
+#include "state/unit7.h"
 #include "toolkit/richedit.h"
 
 namespace tavrik {
-
-inline constexpr int kBanks = 6;
-inline constexpr int kBankColumns = 84;
-inline constexpr int kBankBitRows = 8;
-inline constexpr int kImageBytes = kBanks * kBankColumns;  // 504
 
 // The assignments that open an ADD, before anything is read.
 void BeginAdd(Unit7& u);

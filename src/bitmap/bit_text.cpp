@@ -23,8 +23,8 @@ constexpr std::array<const char*, 16> kLowNibble = {
     " 0 1 1 1 ", " 0 1 1 0 ", " 0 1 0 1 ", " 0 1 0 0 ", " 0 0 1 1 ", " 0 0 1 0 ", " 0 0 0 1 ", " 0 0 0 0 ",
 };
 
-constexpr int kRenderedBytes = 11;  // 84 pixels; the low nibble of byte 11 and byte 12 are padding
-constexpr std::size_t kRowsSize = std::size_t{kBitTextLines} * kBitTextRowBytes;
+constexpr int kRenderedBytes = (kDisplayColumns + 7) / 8;  // 11; the low nibble of byte 11 and byte 12 are padding
+constexpr std::size_t kRowsSize = std::size_t{kDisplayRows} * kBitTextRowBytes;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void AddBitText(const std::string& fileName, TRichEdit& pane) {
 
     std::string line;
     line.reserve(kBitTextLineLength);
-    for (int r = 1; r <= kBitTextLines; ++r) {
+    for (int r = 1; r <= kDisplayRows; ++r) {
         const std::size_t base = n - std::size_t{kBitTextRowBytes} * static_cast<std::size_t>(r);
         for (int j = 1; j <= kRenderedBytes; ++j) {
             const std::uint8_t b = buffer[base + static_cast<std::size_t>(j) - 1];

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "display/geometry.h"
 #include "toolkit/richedit.h"
 
 namespace tavrik {
 
-inline constexpr int kBitTextLines = 48;
-inline constexpr int kBitTextLineLength = 168;  // 84 pixel characters, each followed by a space
-inline constexpr int kBitTextRowBytes = 12;     // 84 bits padded to a multiple of 4 bytes
+inline constexpr int kBitTextLineLength = 2 * kDisplayColumns;  // each pixel's character followed by a space
+inline constexpr int kBitTextRowBytes = (kDisplayColumns + 31) / 32 * 4;  // 12: rows are padded to 4 bytes
 inline constexpr int kBitTextReadSize = 1000;
 
 // Reads the bitmap file's first 1000 bytes and adds its 48-line bit text to the

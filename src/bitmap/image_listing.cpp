@@ -1,13 +1,12 @@
 #include "bitmap/image_listing.h"
 
-#include "bitmap/bank_packing.h"
 #include "hex/records.h"
 #include "toolkit/errors.h"
 
 namespace tavrik {
 
 void CheckImageFits(const Unit7& u) {
-    if (u.AddrHigh * 256 + u.AddrLow + kImageBytes > kAddressSpace)
+    if (u.AddrHigh * 256 + u.AddrLow + kDisplayImageBytes > kAddressSpace)
         throw Exception("The image does not fit below address 10000 (hex), the end of the records' address range; "
                         "press SAVE to close this listing and start again at address 0000");
 }
@@ -19,12 +18,12 @@ void ListImage(Unit7& u, TRichEdit& listing) {
     while (u.RecordNo != kImageRecords) {
         BeginRecord(u);
         u.RecordNo = u.RecordNo + 1;
-        while (u.RecordFill != 16) {
+        while (u.RecordFill != kRecordBytes) {
             u.ImagePos = u.ImagePos + 1;
             u.RecordFill = u.RecordFill + 1;
             u.DataByte = u.ImageBuf[u.ImagePos];
             PlaceDataByte(u, u.DataByte);
-            if (u.ImagePos == kImageBytes) {
+            if (u.ImagePos == kDisplayImageBytes) {
                 MarkShortRecord(u);
                 break;
             }

@@ -2,12 +2,15 @@
 
 #include <string>
 
-#include "app/unit7.h"
+#include "display/geometry.h"
+#include "hex/format.h"
+#include "state/unit7.h"
 #include "toolkit/richedit.h"
 
 namespace tavrik {
 
-inline constexpr int kImageRecords = 32;  // 31 of 16 bytes and one of 8
+inline constexpr int kImageRecords = kDisplayImageBytes / kRecordBytes + 1;  // 31 of 16 bytes and one of 8
+static_assert(kDisplayImageBytes % kRecordBytes == kShortRecordBytes);
 
 // Refuses, before anything changes, an image whose records would reach beyond
 // the 16-bit addresses that a data record can carry.

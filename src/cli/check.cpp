@@ -4,7 +4,8 @@
 
 #include "cli/report.h"
 #include "cli/terminal_text.h"
-#include "preview/listed_images.h"
+#include "display/geometry.h"
+#include "hex/listed_images.h"
 #include "text/text_listing.h"
 #include "toolkit/runtime.h"
 

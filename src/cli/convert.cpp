@@ -6,7 +6,7 @@
 #include "bitmap/image_listing.h"
 #include "cli/report.h"
 #include "hex/reader.h"
-#include "preview/listed_images.h"
+#include "hex/listed_images.h"
 #include "text/text_listing.h"
 #include "toolkit/application.h"
 #include "toolkit/runtime.h"

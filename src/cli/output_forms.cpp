@@ -1,7 +1,7 @@
 #include "cli/output_forms.h"
 
 #include "hex/reader.h"
-#include "preview/listed_images.h"
+#include "hex/listed_images.h"
 
 namespace tavrik {
 namespace {

@@ -9,7 +9,7 @@
 #include "cli/terminal_text.h"
 #include "preview/display_picture.h"
 #include "preview/dot_raster.h"
-#include "preview/listed_images.h"
+#include "hex/listed_images.h"
 #include "preview/terminal_view.h"
 #include "toolkit/controls.h"
 #include "toolkit/errors.h"

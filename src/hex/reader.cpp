@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "hex/records.h"
+#include "hex/format.h"
 
 namespace tavrik {
 
@@ -21,14 +21,6 @@ std::size_t HexBatch::DataBytes() const {
 }
 
 namespace {
-
-constexpr char kRecordMark = ':';
-constexpr std::uint8_t kDataType = 0x00;
-constexpr std::uint8_t kEndOfFileType = 0x01;
-constexpr std::uint8_t kExtendedSegmentType = 0x02;
-constexpr std::uint8_t kStartSegmentType = 0x03;
-constexpr std::uint8_t kExtendedLinearType = 0x04;
-constexpr std::uint8_t kStartLinearType = 0x05;
 
 constexpr std::size_t kHeaderBytes = 4;  // byte count, address high and low, type
 constexpr std::size_t kMaxDataBytes = 0xFF;
@@ -60,7 +52,7 @@ std::string CharacterName(char c) {
 }
 
 std::uint8_t ByteAt(std::string_view digits, std::size_t index) {
-    return static_cast<std::uint8_t>(DigitValue(digits[2 * index]) * 16 + DigitValue(digits[2 * index + 1]));
+    return static_cast<std::uint8_t>(DigitValue(digits[2 * index]) << 4 | DigitValue(digits[2 * index + 1]));
 }
 
 // One line's record, its checksum already verified.
@@ -284,20 +276,6 @@ private:
 
 }  // namespace
 
-std::string HexDigits(std::uint64_t value, int minDigits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    do {
-        out.insert(out.begin(), kDigits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    if (static_cast<int>(out.size()) < minDigits) out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0');
-    return out;
-}
-
-std::string AddressText(std::uint64_t address) { return HexDigits(address, 4); }
-
-std::string RangeText(std::uint64_t start, std::uint64_t end) { return AddressText(start) + "-" + AddressText(end - 1); }
 
 HexFile ReadHex(std::string_view text) {
     if (HoldsOnlyLineBreaks(text)) throw EHexError(1, "the file holds no records");

@@ -56,15 +56,4 @@ struct HexFile {
 // an empty line, or a file that does not end with an end-of-file record.
 HexFile ReadHex(std::string_view text);
 
-// Upper-case hex digits, with leading zeros up to minDigits.
-std::string HexDigits(std::uint64_t value, int minDigits);
-
-// An address as the listings write it, in four hex digits, and with as many as
-// it needs above 64 KiB, as only foreign files have.
-std::string AddressText(std::uint64_t address);
-
-// The addresses from start up to, not including, end, shown by first and last
-// byte, as a person looking at a memory map reads them.
-std::string RangeText(std::uint64_t start, std::uint64_t end);
-
 }  // namespace tavrik

@@ -18,14 +18,13 @@ void PlaceDataByte(Unit7& u, int b) {
     }
     u.CheckSum = u.CheckSum - b;
     // Data bytes are 0 to 255: always exactly two digits.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    u.DataHex.push_back(kDigits[(b >> 4) & 0xF]);
-    u.DataHex.push_back(kDigits[b & 0xF]);
+    u.DataHex.push_back(HexDigit(static_cast<unsigned>(b) >> 4));
+    u.DataHex.push_back(HexDigit(static_cast<unsigned>(b)));
 }
 
 void MarkShortRecord(Unit7& u) {
     u.RecLenText = std::string(kShortRecordMark);
-    u.CheckSum = u.CheckSum + 8;  // -16 becomes -8, the negated count of 8 bytes
+    u.CheckSum = u.CheckSum + (kRecordBytes - kShortRecordBytes);  // the negated count of 8 bytes, not 16
 }
 
 std::string FinishRecord(Unit7& u, std::string_view t) {

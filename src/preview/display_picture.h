@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "display/geometry.h"
 #include "toolkit/bmp.h"
 
 namespace tavrik {
-
-inline constexpr int kDisplayColumns = 84;
-inline constexpr int kDisplayRows = 48;
-inline constexpr int kDisplayBanks = 6;  // of 8 dot rows each
-inline constexpr std::size_t kDisplayImageBytes = 504;
 
 // The 84 x 48 dots of the display, top row first; true where the image's bit is set.
 class DotPicture {

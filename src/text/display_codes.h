@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/unit7.h"
+#include "state/unit7.h"
 #include "toolkit/richedit.h"
 
 namespace tavrik {

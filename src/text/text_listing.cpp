@@ -29,7 +29,7 @@ void BuildTextListing(Unit7& u, TRichEdit& source, TRichEdit& listing) {
         do {
             PlaceDataByte(u, NextDisplayCode(u, source));
             u.RecordFill = u.RecordFill + 1;
-        } while (u.RecordFill != 16);
+        } while (u.RecordFill != kRecordBytes);
         listing.AddLine(FinishRecord(u, kFullRecordMark));
         u.DataHex.clear();
         u.RecordFill = 0;

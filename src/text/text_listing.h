@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "app/unit7.h"
+#include "display/geometry.h"
+#include "hex/format.h"
+#include "state/unit7.h"
 #include "toolkit/richedit.h"
 
 namespace tavrik {
 
-inline constexpr int kTextImageBytes = 8192;
-inline constexpr int kTextRecords = 512;  // of 16 codes each, at 0000 to 1FF0
+inline constexpr int kTextRecords = kTextImageBytes / kRecordBytes;  // 512, at 0000 to 1FF0
 
 // Rebuilds the listing as the 8192-code image of the source pane's text: 512
 // records and the end-of-file record, at addresses 0000 to 1FFF.

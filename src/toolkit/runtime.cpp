@@ -59,20 +59,20 @@ int StrToInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::string IntToHex(int value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char buffer[8];
+std::string HexDigits(std::uint64_t value, int minDigits) {
+    char buffer[16];
     char* first = std::end(buffer);
-    auto rest = static_cast<std::uint32_t>(value);
     do {
-        *--first = kDigits[rest & 0xF];
-        rest >>= 4;
-    } while (rest != 0);
+        *--first = HexDigit(static_cast<unsigned>(value));
+        value >>= 4;
+    } while (value != 0);
     const auto length = static_cast<int>(std::end(buffer) - first);
-    std::string out(static_cast<std::size_t>(std::max(digits - length, 0)), '0');
+    std::string out(static_cast<std::size_t>(std::max(minDigits - length, 0)), '0');
     out.append(first, std::end(buffer));
     return out;
 }
+
+std::string IntToHex(int value, int digits) { return HexDigits(static_cast<std::uint32_t>(value), digits); }
 
 std::string ExpandFileName(std::string_view path) {
     std::error_code ec;

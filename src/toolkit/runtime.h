@@ -19,7 +19,14 @@ std::string IntToStr(int value);
 // raises EConvertError with the text in its message.
 int StrToInt(std::string_view text);
 
-// Upper-case hexadecimal, left-padded with 0 to at least `digits` digits.
+// The upper-case hex digit of the low four bits.
+constexpr char HexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0xF]; }
+
+// Upper-case hex digits, with leading zeros up to minDigits.
+std::string HexDigits(std::uint64_t value, int minDigits);
+
+// Upper-case hexadecimal of the value's 32 bits, left-padded with 0 to at least
+// `digits` digits.
 std::string IntToHex(int value, int digits);
 
 // The path made absolute against the current folder; used in messages and kept

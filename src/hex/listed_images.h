@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "hex/reader.h"
-#include "preview/display_picture.h"
+#include "display/geometry.h"
+#include "hex/format.h"
 
 namespace tavrik {
 

@@ -1,4 +1,4 @@
-#include "preview/listed_images.h"
+#include "hex/listed_images.h"
 
 #include <algorithm>
 
