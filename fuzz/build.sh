@@ -7,4 +7,4 @@ build_dir=${1:-build/fuzz}
 CXX=${CXX:-clang++} cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
     -DTAVRIK_BUILD_FUZZERS=ON -DTAVRIK_BUILD_GUI=OFF -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_BENCHMARKS=OFF
-cmake --build "$build_dir" --target bmp_fuzz text_load_fuzz bank_packing_fuzz display_code_fuzz form_fuzz hex_reader_fuzz
+cmake --build "$build_dir" --target fuzzers

@@ -17,12 +17,7 @@ target=$2 runs=$3 jobs=${4:-2} max_len=${5:-4096}
 binary="$build/fuzz/$target"
 [ -x "$binary" ] || { echo "$binary is missing: build it with fuzz/build.sh $1" >&2; exit 2; }
 
-case "$target" in
-    bmp_fuzz) kinds="bmp" ;;
-    form_fuzz) kinds="bmp text" ;;
-    hex_reader_fuzz) kinds="hex" ;;
-    *) kinds="text" ;;
-esac
+kinds=$(awk -v t="$target" '$1 == t { $1 = ""; print }' "$here/targets")
 home="$build/long/$target"
 mkdir -p "$home/corpus" "$home/findings" "$home/logs"
 if [ -z "$(ls -A "$home/corpus")" ]; then

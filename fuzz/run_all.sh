@@ -22,15 +22,13 @@ scratch=$(mktemp -d "$base/tavrik-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 rm -rf "$results"
 
-declare -A seeds=(
-    [bmp_fuzz]="bmp"
-    [text_load_fuzz]="text"
-    [bank_packing_fuzz]="text"
-    [display_code_fuzz]="text"
-    [form_fuzz]="bmp text"
-    [hex_reader_fuzz]="hex"
-)
-targets=(bmp_fuzz text_load_fuzz bank_packing_fuzz display_code_fuzz form_fuzz hex_reader_fuzz)
+# Each line of fuzz/targets: a target, then the seed folders it starts from.
+declare -A seeds=()
+targets=()
+while read -r target kinds; do
+    targets+=("$target")
+    seeds[$target]=$kinds
+done < <(grep -E '^[a-z]' "$here/targets")
 
 for target in "${targets[@]}"; do
     if [ ! -x "$build/fuzz/$target" ]; then

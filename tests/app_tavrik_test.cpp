@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "hex/reader.h"
 #include "support/bitmaps.h"
 #include "support/temp_dir.h"
 #include "toolkit/application.h"
@@ -264,6 +265,44 @@ TEST_F(Program, AFailedTextSaveKeepsTheEarlierFileAndSaveStaysEnabled) {
     ASSERT_EQ(Save(), "");
     EXPECT_EQ(dir_.Read("text.hex"), Listing());
     EXPECT_EQ(form_.State.AddrHigh, 0);
+}
+
+// What the program saves, read back by the strict reader: every batch, with its
+// images in address order.
+TEST_F(Program, SavedListingsReadBackBatchByBatch) {
+    using Bytes = std::vector<std::uint8_t>;
+    const auto addImage = [&](unsigned seed) {
+        const test::PixelBits pixels = test::PatternPixels(seed);
+        Bitmap("picture.bmp", pixels);
+        EXPECT_EQ(Open("picture.bmp"), "");
+        EXPECT_EQ(Add(), "");
+        return test::DisplayImage(pixels);
+    };
+    const auto only = [](const HexBatch& batch) {
+        EXPECT_EQ(batch.Segments.size(), 1u);
+        return batch.Segments.empty() ? std::pair<std::uint32_t, Bytes>{} : std::pair{batch.Segments[0].Start, batch.Segments[0].Bytes};
+    };
+    Bytes both = addImage(1);
+    const Bytes second = addImage(2);
+    both.insert(both.end(), second.begin(), second.end());
+    ASSERT_EQ(Save(), "");
+    const HexFile once = ReadHex(dir_.Read("temp.hex"));
+    ASSERT_EQ(once.Batches.size(), 1u);
+    EXPECT_EQ(only(once.Batches[0]), std::pair(std::uint32_t{0}, both));
+
+    const Bytes third = addImage(3);
+    ASSERT_EQ(Save(), "");
+    const std::string text = dir_.Read("temp.hex");
+    ASSERT_TRUE(text.ends_with("\r\n:00000001FF\r\n"));
+    const HexFile file = ReadHex(text);
+    EXPECT_EQ(file.Records, 3 * 32 + 2);
+    ASSERT_EQ(file.Batches.size(), 2u);
+    const HexBatch& a = file.Batches[0];
+    const HexBatch& b = file.Batches[1];
+    EXPECT_EQ(only(a), std::pair(std::uint32_t{0}, both));
+    EXPECT_EQ(std::vector<int>({a.FirstLine, a.LastLine, a.DataRecords}), std::vector<int>({1, 65, 64}));
+    EXPECT_EQ(only(b), std::pair(std::uint32_t{0}, third));
+    EXPECT_EQ(std::vector<int>({b.FirstLine, b.LastLine, b.DataRecords}), std::vector<int>({66, 98, 32}));
 }
 
 }  // namespace

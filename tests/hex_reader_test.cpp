@@ -5,10 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/tavrik.h"
-#include "hex/records.h"
-#include "support/bitmaps.h"
-#include "support/temp_dir.h"
+#include "hex/format.h"
 
 namespace tavrik {
 namespace {
@@ -139,52 +136,6 @@ TEST(ReadHex, RefusesADamagedFileAtItsFirstFault) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FaultOf(row.text), row.message);
     }
-}
-
-// The program itself, writing its image listing as a person would have it do.
-class ToolListing : public ::testing::Test {
-protected:
-    ToolListing() : here_(dir_.Path()) { form_.FormCreate(); }
-
-    Bytes AddImage(unsigned seed) {
-        const test::PixelBits pixels = test::PatternPixels(seed);
-        dir_.Write("picture.bmp", test::MonoBitmapFile(pixels));
-        form_.OpenDialog1.Chooser = [](const TOpenDialog&) { return std::string("picture.bmp"); };
-        form_.open1Click();
-        form_.Button1Click();
-        return test::DisplayImage(pixels);
-    }
-    std::string Save() {
-        form_.Speed2Click();
-        return dir_.Read(form_.ImageListingName);
-    }
-
-    test::TempDir dir_;
-    test::ScopedChdir here_;
-    TTavrik form_;
-};
-
-TEST_F(ToolListing, ReadsBackEverySavedBatchWithItsImagesInAddressOrder) {
-    const Bytes first = AddImage(1);
-    const Bytes second = AddImage(2);
-    const HexFile once = ReadHex(Save());
-    ASSERT_EQ(once.Batches.size(), 1u);
-    EXPECT_EQ(LayoutOf(once.Batches[0]), (Layout{{0, Join(first, second)}}));
-
-    const Bytes third = AddImage(3);
-    const std::string text = Save();
-    ASSERT_TRUE(text.ends_with("\r\n:00000001FF\r\n"));
-    const HexFile file = ReadHex(text);
-    EXPECT_EQ(file.Records, 3 * 32 + 2);
-    ASSERT_EQ(file.Batches.size(), 2u);
-    const HexBatch& a = file.Batches[0];
-    const HexBatch& b = file.Batches[1];
-    EXPECT_EQ(LayoutOf(a), (Layout{{0, Join(first, second)}}));
-    EXPECT_EQ(std::vector<int>({a.FirstLine, a.LastLine, a.DataRecords}), std::vector<int>({1, 65, 64}));
-    EXPECT_EQ(a.DataBytes(), 2 * first.size());
-    EXPECT_EQ(LayoutOf(b), (Layout{{0, third}}));
-    EXPECT_EQ(std::vector<int>({b.FirstLine, b.LastLine, b.DataRecords}), std::vector<int>({66, 98, 32}));
-    EXPECT_EQ(b.DataBytes(), third.size());
 }
 
 TEST(ReadHex, TakesLowerCaseDigitsLineFeedsAloneAndNoFinalLineBreak) {
