@@ -8,7 +8,6 @@
 #include "hex/reader.h"
 #include "hex/listed_images.h"
 #include "text/text_listing.h"
-#include "toolkit/application.h"
 #include "toolkit/runtime.h"
 #include "toolkit/safe_file.h"
 

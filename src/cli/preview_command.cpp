@@ -11,7 +11,7 @@
 #include "preview/dot_raster.h"
 #include "hex/listed_images.h"
 #include "preview/terminal_view.h"
-#include "toolkit/controls.h"
+#include "toolkit/bmp.h"
 #include "toolkit/errors.h"
 
 namespace tavrik {
@@ -57,10 +57,9 @@ void CheckSourceCount(const std::vector<Shown>& shown, const std::vector<std::st
 }
 
 void CompareWithSource(Shown& shown, const std::string& from) {
-    TPicture picture;
-    picture.LoadFromFile(from);
+    const Bitmap bitmap = ReadBmpFile(from);
     try {
-        shown.Source = DotsOfBitmap(picture.Graphic());
+        shown.Source = DotsOfBitmap(bitmap);
     } catch (const Exception& error) {
         throw Exception("Cannot compare with \"" + from + "\": " + error.Message());
     }
@@ -115,11 +114,11 @@ void WritePicture(const std::vector<Shown>& shown, const PreviewRequest& request
         }
         rows.push_back(row);
     }
-    const std::int64_t dot = request.Scale;
-    const std::int64_t width = (2 + 3 * (kDisplayColumns + 2)) * dot;
-    const std::int64_t height = (2 + static_cast<std::int64_t>(rows.size()) * (kDisplayRows + 2)) * dot;
-    if (width * height > kMaxPngPixels)
-        throw Exception("A picture of " + std::to_string(rows.size()) + " images at scale " + std::to_string(dot) +
+    // Judged at the widest a row can be (listing, source, differences), so that
+    // the limit does not depend on what the comparison finds.
+    const PictureSize size = PanelsSize(static_cast<std::int64_t>(rows.size()), 3, request.Scale);
+    if (size.Width * size.Height > kMaxPngPixels)
+        throw Exception("A picture of " + std::to_string(rows.size()) + " images at scale " + std::to_string(request.Scale) +
                         " would be too large; choose one batch with --batch or a smaller --scale");
     const RgbImage image = DrawPanels(rows, request.Scale);
     WritePng(request.Png, image);

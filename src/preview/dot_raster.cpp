@@ -37,15 +37,21 @@ void DrawPanel(RgbImage& image, int x0, int y0, const Panel& panel, int scale) {
 
 }  // namespace
 
+PictureSize PanelsSize(std::int64_t rows, std::int64_t columns, int scale) {
+    const std::int64_t margin = 2 * scale;
+    return {margin + columns * (kDisplayColumns * scale + margin), margin + rows * (kDisplayRows * scale + margin)};
+}
+
 RgbImage DrawPanels(const std::vector<std::vector<Panel>>& rows, int scale) {
     const int margin = 2 * scale;
     const int panelWidth = kDisplayColumns * scale, panelHeight = kDisplayRows * scale;
     std::size_t columns = 0;
     for (const auto& row : rows) columns = std::max(columns, row.size());
     RgbImage image;
-    const auto n = static_cast<int>(columns), m = static_cast<int>(rows.size());
-    image.Width = margin + n * (panelWidth + margin);
-    image.Height = margin + m * (panelHeight + margin);
+    const auto m = static_cast<int>(rows.size());
+    const PictureSize size = PanelsSize(m, static_cast<std::int64_t>(columns), scale);
+    image.Width = static_cast<int>(size.Width);
+    image.Height = static_cast<int>(size.Height);
     image.Pixels.resize(3 * static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
     Fill(image, 0, 0, image.Width, image.Height, kPaper);
     for (int i = 0; i < m; ++i)

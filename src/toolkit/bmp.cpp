@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "toolkit/errors.h"
+#include "toolkit/runtime.h"
 
 namespace tavrik {
 namespace {
@@ -357,6 +358,11 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
         DecodeRows(file, at, h, palette, masks, out);
     }
     return out;
+}
+
+Bitmap ReadBmpFile(const std::string& path) {
+    const std::string bytes = ReadWholeFile(path, kMaxBmpFileBytes);  // more is refused by DecodeBmp
+    return DecodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tavrik {
@@ -48,5 +49,8 @@ inline constexpr std::size_t kMaxBmpFileBytes = 4 * static_cast<std::size_t>(kMa
 //   kMaxBmpFileBytes, are refused whatever their format.
 // - alpha is read only from a bitfield alpha mask; everything else is opaque.
 Bitmap DecodeBmp(std::span<const std::uint8_t> file);
+
+// Reads and decodes a .bmp file: the errors of ReadWholeFile and DecodeBmp.
+Bitmap ReadBmpFile(const std::string& path);
 
 }  // namespace tavrik
