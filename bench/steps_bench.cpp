@@ -9,10 +9,8 @@
 #include <string>
 
 #include "app/tavrik.h"
-#include "bitmap/bank_packing.h"
 #include "bitmap/image_listing.h"
-#include "hex/records.h"
-#include "toolkit/charset.h"
+#include "support/bitmaps.h"
 
 namespace {
 
@@ -36,23 +34,10 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
     return path.string();
 }
 
-// The 638-byte one-bit bitmap: 62-byte header, 48 rows of 12 bytes.
-std::string Bitmap() {
-    std::string file = "BM";
-    const auto put = [&](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) file += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(638, 4), put(0, 4), put(62, 4), put(40, 4), put(84, 4), put(48, 4), put(1, 2), put(1, 2);
-    put(0, 4), put(576, 4), put(0, 16);
-    put(0, 4), put(0xFFFFFF, 4);
-    for (int i = 0; i < 576; ++i) file += static_cast<char>((i * 37) & 0xFF);
-    return file;
-}
-
 // A form with one bitmap opened, ready for ADD.
 struct OpenedForm {
     OpenedForm() {
-        const std::string path = WriteFile("picture.bmp", Bitmap());
+        const std::string path = WriteFile("picture.bmp", tavrik::test::MonoBitmapFile(tavrik::test::PatternPixels(1)));
         form.OpenDialog1.Chooser = [path](const tavrik::TOpenDialog&) { return path; };
         form.FormCreate();
         form.open1Click();
@@ -92,8 +77,8 @@ void BM_Add(benchmark::State& state) {
 }
 BENCHMARK(BM_Add)->Arg(0)->Arg(45)->Unit(benchmark::kMicrosecond);
 
-// SAVE of an image listing up to its file write: the end-of-file record and
-// the bytes that would be written.
+// SAVE of an image listing up to its file write: closing the listing and the
+// bytes SaveToFile would write.
 void BM_SaveImageListingWithoutWrite(benchmark::State& state) {
     OpenedForm opened;
     opened.form.Button1Click();
@@ -103,9 +88,8 @@ void BM_SaveImageListingWithoutWrite(benchmark::State& state) {
         state.PauseTiming();
         pane = listing;
         state.ResumeTiming();
-        opened.form.State.AddrLow = opened.form.State.AddrHigh = 0;
-        pane.AddLine(tavrik::kEndOfFileRecord);
-        const std::string bytes = tavrik::EncodeWindows1250(pane.Text());
+        tavrik::CloseImageListing(opened.form.State, pane);
+        const std::string bytes = pane.FileBytes();
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -15,7 +15,8 @@ void BM_BuildTextListing(benchmark::State& state) {
     source.SetText(text.substr(0, static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
         tavrik::BuildTextListing(u, source, listing);
-        benchmark::DoNotOptimize(listing.Text().data());
+        const std::string bytes = listing.FileBytes();  // what SaveToFile writes
+        benchmark::DoNotOptimize(bytes.data());
     }
 }
 BENCHMARK(BM_BuildTextListing)->Arg(0)->Arg(13)->Arg(20000)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 """Bitmaps for the end-to-end tests, drawn as PBM and written by ImageMagick, so
-that the files come from a BMP writer other than ours."""
+that the files come from a BMP writer other than ours; and one fixed 638-byte
+layout built here, for cases that need many exact files cheaply."""
 
 import os
 import random
@@ -29,3 +30,23 @@ def pattern(seed):
     """A random 84 x 48 picture, 40 % black, the same for the same seed."""
     rng = random.Random(seed)
     return [[rng.random() < 0.4 for _ in range(WIDTH)] for _ in range(HEIGHT)]
+
+
+BITMAP_SIZE, HEADER_SIZE, ROWS_SIZE = 638, 62, 576
+
+
+def one_bit_bitmap(rows):
+    """The 638-byte 84 x 48 one-bit bitmap around `rows`: 48 rows of 12 bytes,
+    bottom row first; palette entry 0 black, entry 1 white."""
+    assert len(rows) == ROWS_SIZE, len(rows)
+    le = lambda value, size: value.to_bytes(size, "little")
+    header = (b"BM" + le(BITMAP_SIZE, 4) + bytes(4) + le(HEADER_SIZE, 4)
+              + le(40, 4) + le(WIDTH, 4) + le(HEIGHT, 4) + le(1, 2) + le(1, 2) + bytes(4) + le(ROWS_SIZE, 4)
+              + bytes(16) + b"\x00\x00\x00\x00\xff\xff\xff\x00")
+    assert len(header) == HEADER_SIZE
+    return header + bytes(rows)
+
+
+def pattern_bitmap(seed):
+    """A one_bit_bitmap whose pixel bytes differ from seed to seed."""
+    return one_bit_bitmap(bytes((seed * 37 + i * 11) & 0xFF for i in range(ROWS_SIZE)))

@@ -21,6 +21,8 @@ import subprocess
 import sys
 import tempfile
 
+from bitmaps import pattern_bitmap
+
 CLI = os.path.abspath(sys.argv[1])
 ROOT = os.geteuid() == 0
 with open(CLI, "rb") as _binary:
@@ -28,16 +30,6 @@ with open(CLI, "rb") as _binary:
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 failures = []
 skipped = []
-
-
-def bitmap(seed):
-    """An 84 x 48 one-bit bitmap of 638 bytes: 62-byte header, 48 rows of 12 bytes."""
-    header = (b"BM" + (638).to_bytes(4, "little") + bytes(4) + (62).to_bytes(4, "little")
-              + (40).to_bytes(4, "little") + (84).to_bytes(4, "little") + (48).to_bytes(4, "little")
-              + (1).to_bytes(2, "little") + (1).to_bytes(2, "little") + bytes(4) + (576).to_bytes(4, "little")
-              + bytes(16) + b"\x00\x00\x00\x00\xff\xff\xff\x00")
-    rows = bytes((seed * 37 + i * 11) & 0xFF for i in range(576))
-    return header + rows
 
 
 def run_full(args, cwd, prefix=(), timeout=30, stdout=subprocess.PIPE):
@@ -99,7 +91,7 @@ def disk_full(base):
         return skipped.append("disk full (mount refused)")
     try:
         for i in range(3):
-            write(os.path.join(base, f"p{i}.bmp"), bitmap(i))
+            write(os.path.join(base, f"p{i}.bmp"), pattern_bitmap(i))
         write(os.path.join(base, "t.txt"), b"Hello, display\r\n")
         check("disk full: setup", run(["image", os.path.join(base, "p0.bmp")], full)[0] == 0, "first image listing")
         check("disk full: setup", run(["text", os.path.join(base, "t.txt")], full)[0] == 0, "first text listing")
@@ -121,7 +113,7 @@ def disk_full(base):
 
 def not_writable(base):
     """A folder, and a file in a writable folder, that the user may not write."""
-    write(os.path.join(base, "p.bmp"), bitmap(1))
+    write(os.path.join(base, "p.bmp"), pattern_bitmap(1))
     pic = os.path.join(base, "p.bmp")
     if ROOT:
         as_user = NOBODY
@@ -157,7 +149,7 @@ def not_writable(base):
 def output_names(base):
     """The output name taken by a folder, or a symbolic link to another file."""
     pic = os.path.join(base, "p.bmp")
-    write(pic, bitmap(2))
+    write(pic, pattern_bitmap(2))
     plain = folder(base, "plain")
     check("plain run", run(["image", pic], plain)[0] == 0, "could not convert")
     wanted = read(os.path.join(plain, "temp.hex"))
@@ -184,7 +176,7 @@ def odd_inputs(base):
     """Inputs that vanish after the picture is loaded, or are no files at all."""
     work = folder(base, "inputs")
     pic = os.path.join(work, "p.bmp")
-    write(pic, bitmap(3))
+    write(pic, pattern_bitmap(3))
     # The second open of the bitmap is the bit text step's: fail just that one.
     for errno_name, reason in (("ENOENT", "File not found."), ("EACCES", "File access denied.")):
         name = f"input {errno_name} after the picture"
@@ -322,7 +314,7 @@ def every_point_of_a_save(base):
     if SANITIZED:
         skipped.append("a failure at every point of a save (a sanitizer makes system calls of its own)")
     for i in range(2):
-        write(os.path.join(base, f"s{i}.bmp"), bitmap(10 + i))
+        write(os.path.join(base, f"s{i}.bmp"), pattern_bitmap(10 + i))
     write(os.path.join(base, "s.txt"), b"Hello, display\r\n")
     owner = (65534, 65534) if ROOT else None
     saves = []
@@ -371,7 +363,7 @@ def every_point_of_a_save(base):
 def owners_links_and_names(base):
     """Owner and group kept for another user's next run; dangling links; the longest names."""
     pic = os.path.join(base, "o.bmp")
-    write(pic, bitmap(4))
+    write(pic, pattern_bitmap(4))
     if ROOT:
         theirs = folder(base, "theirs")
         os.chown(theirs, 65534, 65534)
@@ -416,7 +408,7 @@ def owners_links_and_names(base):
 def unwritable_reports(base):
     """check and preview with a standard output that takes nothing."""
     work = folder(base, "reports")
-    write(os.path.join(work, "r.bmp"), bitmap(5))
+    write(os.path.join(work, "r.bmp"), pattern_bitmap(5))
     check("reports: setup", run(["image", "r.bmp"], work)[0] == 0, "no listing")
     commands = (["check", "temp.hex"], ["preview", "temp.hex"], ["preview", "temp.hex", "--from", "r.bmp"],
                 ["--help"])
@@ -441,7 +433,7 @@ def hostile_names(base):
     """Names with escape sequences and line breaks are printed escaped, on one line."""
     work = folder(base, "hostile")
     evil = "a\x1b]0;owned\x07\x1b[2J\nimage 1: every dot matches a.bmp"
-    write(os.path.join(work, evil + ".bmp"), bitmap(6))
+    write(os.path.join(work, evil + ".bmp"), pattern_bitmap(6))
     os.rename(os.path.join(work, evil + ".bmp"), os.path.join(work.encode(), evil.encode() + b"\x9b.bmp"))
     pic = evil + "\udc9b.bmp"  # the undecodable byte as Python passes it on
     shown = r"a\x1B]0;owned\x07\x1B[2J\nimage 1: every dot matches a.bmp\x9B"  # and what follows
@@ -464,9 +456,9 @@ def hostile_names(base):
 def which_input(base):
     """With several bitmaps, a message that names no file gets the failing one's name."""
     work = folder(base, "which")
-    write(os.path.join(work, "p0.bmp"), bitmap(7))
-    write(os.path.join(work, "p1.bmp"), b"BX" + bitmap(8)[2:])
-    write(os.path.join(work, "p2.bmp"), bitmap(9))
+    write(os.path.join(work, "p0.bmp"), pattern_bitmap(7))
+    write(os.path.join(work, "p1.bmp"), b"BX" + pattern_bitmap(8)[2:])
+    write(os.path.join(work, "p2.bmp"), pattern_bitmap(9))
     write(os.path.join(work, "short.bmp"), b"\0" * 10)
     expect_failure("which input: not a bitmap", run(["image", "p0.bmp", "p1.bmp", "p2.bmp"], work),
                    "p1.bmp: Bitmap image is not valid.", work, {})
@@ -480,7 +472,7 @@ def which_input(base):
 def output_is_input(base):
     """An output that is one of the inputs, by name, link or hard link, is refused before anything is written."""
     work = folder(base, "same")
-    write(os.path.join(work, "a.bmp"), bitmap(11))
+    write(os.path.join(work, "a.bmp"), pattern_bitmap(11))
     write(os.path.join(work, "t.txt"), b"text\r\n")
     check("same: setup", run(["image", "-o", "l.hex", "a.bmp"], work)[0] == 0, "no listing")
     os.symlink("l.hex", os.path.join(work, "link.png"))
