@@ -8,7 +8,9 @@
 # Usage: bench/compare.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cli=$(cd "${1:-$root/build/default}" && pwd)/tavrik-cli
+build=$(cd "${1:-$root/build/default}" && pwd)
+cli=$build/tavrik-cli
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")  # the one the tests run under
 rounds=${2:-10}
 for tool in hyperfine objcopy srec_cat; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install hyperfine binutils srecord)" >&2; exit 2; }
@@ -23,7 +25,7 @@ cd "$work"
 cp "$root/samples/sample.bmp" picture.bmp
 "$cli" image picture.bmp
 srec_cat temp.hex -intel -o image.bin -binary  # the 504 bytes of the display image
-/usr/bin/python3 - <<'PY'
+"$python" - <<'PY'
 import random
 rng = random.Random(10)
 words = ["Tavrik", "display", "84", "x", "48", "dots", "AB'CD", "  ", "0123456789", "(+-*/=)", "zlty", "kon", "!?"]
@@ -52,7 +54,7 @@ run_rounds image "$cli image picture.bmp" "objcopy -I binary -O ihex image.bin o
 run_rounds text "$cli text text.txt" "objcopy -I binary -O ihex text.bin objcopy.hex" \
     "srec_cat text.bin -binary -o srec.hex -intel" "true"
 
-/usr/bin/python3 - "$rounds" <<'PY'
+"$python" - "$rounds" <<'PY'
 import json, statistics, sys
 rounds = int(sys.argv[1])
 for name, what in (("image", "one 84 x 48 bitmap, 504 bytes"), ("text", "a 10 KB text, 8192 codes")):
