@@ -174,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<Record> records = ReadListing(textListing);
         FUZZ_CHECK(records.size() == 513);
         for (std::size_t k = 0; k < 512; ++k)
-            FUZZ_CHECK(records[k].type == 0 && records[k].count == 16 && records[k].address == static_cast<int>(16 * k));
+            FUZZ_CHECK(records[k].type == 0 && records[k].count == 16 &&
+                       records[k].address == static_cast<int>(16 * k));
         CheckEndOfFile(records.back());
     }
 

@@ -42,7 +42,8 @@ std::string Written(const tavrik::HexFile& file) {
                 const std::uint32_t address = segment.Start + static_cast<std::uint32_t>(at);
                 if ((address & 0xFFFF0000u) != base) {
                     base = address & 0xFFFF0000u;
-                    const std::uint8_t high[2] = {static_cast<std::uint8_t>(base >> 24), static_cast<std::uint8_t>(base >> 16)};
+                    const std::uint8_t high[2] = {static_cast<std::uint8_t>(base >> 24),
+                                                  static_cast<std::uint8_t>(base >> 16)};
                     text += Record(4, 0, high, 2);
                 }
                 const std::size_t room = 0x10000 - (address & 0xFFFF);

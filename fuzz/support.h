@@ -1,30 +1,30 @@
 // Helpers shared by the fuzz targets.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // A failed property traps, after naming itself: a bare trap leaves only a stack.
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
+#define FUZZ_CHECK(condition)                                                                         \
+    do {                                                                                              \
+        if (!(condition)) {                                                                           \
             std::fprintf(stderr, "FUZZ_CHECK failed: %s at %s:%d\n", #condition, __FILE__, __LINE__); \
-            __builtin_trap();                                                                  \
-        }                                                                                      \
+            __builtin_trap();                                                                         \
+        }                                                                                             \
     } while (0)
 
-#define FUZZ_FAIL(what)                                                      \
-    do {                                                                     \
+#define FUZZ_FAIL(what)                                                                                  \
+    do {                                                                                                 \
         std::fprintf(stderr, "FUZZ_FAIL: %s at %s:%d\n", std::string(what).c_str(), __FILE__, __LINE__); \
-        __builtin_trap();                                                    \
+        __builtin_trap();                                                                                \
     } while (0)
 
 namespace fuzz {
@@ -37,7 +37,7 @@ inline const std::string& ScratchFolder() {
         std::string base = "/tmp";
         if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
             base = tmp;
-        } else if (struct stat info {}; ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode)) {
+        } else if (struct stat info{}; ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode)) {
             base = "/dev/shm";
         }
         std::string path = base + "/tavrik-fuzz-XXXXXX";

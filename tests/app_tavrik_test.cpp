@@ -1,8 +1,8 @@
 #include "app/tavrik.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "hex/reader.h"
 #include "support/bitmaps.h"
@@ -30,7 +30,9 @@ protected:
     }
     std::string Add() { return Run(&TTavrik::Button1Click); }
     std::string Save() { return Run(&TTavrik::Speed2Click); }
-    void Bitmap(const std::string& name, const test::PixelBits& pixels) { dir_.Write(name, test::MonoBitmapFile(pixels)); }
+    void Bitmap(const std::string& name, const test::PixelBits& pixels) {
+        dir_.Write(name, test::MonoBitmapFile(pixels));
+    }
     std::string Listing() const { return ToUtf8(form_.RichEdit2.Text()); }
 
     test::TempDir dir_;
@@ -67,8 +69,8 @@ TEST_F(Program, AnExtensionOtherThanExactlyBmpOrTxtChangesOnlyFileExt) {
     Bitmap("plain", test::AllPixels(false));
     std::filesystem::create_directory(dir_.File("v1.2"));
     Bitmap("v1.2/noext", test::AllPixels(false));
-    for (const auto& [name, ext] : std::vector<std::pair<std::string, std::string>>{
-             {"CAPS.BMP", ".BMP"}, {"plain", ""}, {"v1.2/noext", ""}}) {
+    for (const auto& [name, ext] :
+         std::vector<std::pair<std::string, std::string>>{{"CAPS.BMP", ".BMP"}, {"plain", ""}, {"v1.2/noext", ""}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Open(name), "");
         EXPECT_EQ(form_.State.FileExt, ext);
@@ -280,7 +282,8 @@ TEST_F(Program, SavedListingsReadBackBatchByBatch) {
     };
     const auto only = [](const HexBatch& batch) {
         EXPECT_EQ(batch.Segments.size(), 1u);
-        return batch.Segments.empty() ? std::pair<std::uint32_t, Bytes>{} : std::pair{batch.Segments[0].Start, batch.Segments[0].Bytes};
+        return batch.Segments.empty() ? std::pair<std::uint32_t, Bytes>{}
+                                      : std::pair{batch.Segments[0].Start, batch.Segments[0].Bytes};
     };
     Bytes both = addImage(1);
     const Bytes second = addImage(2);

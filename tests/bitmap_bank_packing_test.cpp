@@ -55,7 +55,8 @@ TEST(PackBanks, OneLitPixelSetsExactlyItsBit) {
         int place;     // 1-based in ImageBuf
         std::uint8_t byte;
     };
-    const Row rows[] = {{1, 0, 1, 0x01}, {8, 166, 84, 0x80}, {9, 0, 85, 0x01}, {48, 166, 504, 0x80}, {20, 40, 189, 0x08}};
+    const Row rows[] = {
+        {1, 0, 1, 0x01}, {8, 166, 84, 0x80}, {9, 0, 85, 0x01}, {48, 166, 504, 0x80}, {20, 40, 189, 0x08}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.place);
         std::vector<std::string> text = test::UniformBitText('1');

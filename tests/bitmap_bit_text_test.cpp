@@ -59,7 +59,9 @@ TEST(BitText, RendersEveryPixelRowAsOneLineOf168Characters) {
         const char* name;
         std::size_t size;
     };
-    const Row rows[] = {{"usual 638-byte file", 638}, {"exactly the rows", 576}, {"1000 bytes", 1000},
+    const Row rows[] = {{"usual 638-byte file", 638},
+                        {"exactly the rows", 576},
+                        {"1000 bytes", 1000},
                         {"longer than 1000 bytes", 1500}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -102,7 +104,8 @@ TEST(BitText, RefusesAFileTooShortForTheRowsAndAddsNothing) {
         EXPECT_THROW_MSG(AddBitText(dir.File("small.bmp"), pane), Exception,
                          "Bitmap \"" + dir.File("small.bmp") +
                              "\" is too short for an 84 x 48 one-bit image: its pixel rows need 576 bytes, "
-                             "the file has " + std::to_string(size));
+                             "the file has " +
+                             std::to_string(size));
         EXPECT_EQ(pane.Length(), 0);
     }
     TRichEdit pane;

@@ -29,10 +29,10 @@ TEST(CommentSafe, KeepsANameFromEndingTheCommentOrBreakingTheLine) {
         const char* name;
         std::string in, out;
     };
-    for (const Row& row : {Row{"plain", "dir/a b.bmp", "dir/a b.bmp"}, Row{"closer", "x*/y", "x* /y"},
-                           Row{"closer twice", "*/*/", "* / * /"}, Row{"opener", "a/*b", "a/ *b"},
-                           Row{"line break", "a\nb\r", "a?b?"}, Row{"escape", "\x1b[2J", "?[2J"},
-                           Row{"utf-8", "\xC5\xBD.bmp", "\xC5\xBD.bmp"}}) {
+    for (const Row& row :
+         {Row{"plain", "dir/a b.bmp", "dir/a b.bmp"}, Row{"closer", "x*/y", "x* /y"},
+          Row{"closer twice", "*/*/", "* / * /"}, Row{"opener", "a/*b", "a/ *b"}, Row{"line break", "a\nb\r", "a?b?"},
+          Row{"escape", "\x1b[2J", "?[2J"}, Row{"utf-8", "\xC5\xBD.bmp", "\xC5\xBD.bmp"}}) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(CommentSafe(row.in), row.out);
     }

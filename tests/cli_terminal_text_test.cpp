@@ -22,7 +22,10 @@ TEST(OneLine, EscapesWhatCouldDriveATerminalOrBreakTheLineAndNothingElse) {
         {"a backslash, so that escapes cannot be faked", "a\\nb", "a\\\\nb"},
         {"a C1 control character (CSI)", "a\u009B2J", "a\\u009B2J"},
         {"line and paragraph separators", "a\u2028b\u2029", "a\\u2028b\\u2029"},
-        {"a raw CSI byte, not UTF-8", "a\x9B" "2J", "a\\x9B2J"},
+        {"a raw CSI byte, not UTF-8",
+         "a\x9B"
+         "2J",
+         "a\\x9B2J"},
         {"Windows-1250 bytes", "\xBEivot.txt", "\\xBEivot.txt"},
         {"a cut-off sequence", "ab\xC5", "ab\\xC5"},
         {"an overlong slash", "\xC0\xAF", "\\xC0\\xAF"},

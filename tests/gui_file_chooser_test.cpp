@@ -1,16 +1,16 @@
 #include "gui/file_chooser.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
-#include <algorithm>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
-#include <QTreeView>
 #include <QMessageBox>
 #include <QTest>
+#include <QTreeView>
+#include <algorithm>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "support/modal.h"
 #include "support/temp_dir.h"
@@ -59,7 +59,8 @@ TEST_F(Chooser, ShowsTheOneFileTypeAndListsBothKindsOnly) {
         auto* model = dialog.findChild<QFileSystemModel*>();
         const QModelIndex root = model->index(dialog.directory().absolutePath());
         (void)QTest::qWaitFor([&] { return model->rowCount(root) > 0; }, 3000);
-        for (int row = 0; row < model->rowCount(root); ++row) listed.push_back(model->index(row, 0, root).data().toString().toStdString());
+        for (int row = 0; row < model->rowCount(root); ++row)
+            listed.push_back(model->index(row, 0, root).data().toString().toStdString());
         dialog.reject();
     });
     EXPECT_EQ(Choose(OpenDialog()), std::nullopt);
@@ -154,7 +155,8 @@ TEST_F(Chooser, ListsAndOpensFilesWhoseNamesAreNotUtf8) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             typed = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
             if (how == kDoubleClick) return QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-            if (how == kClickSortThenOpen) dialog.findChild<QTreeView*>("treeView")->sortByColumn(1, Qt::DescendingOrder);
+            if (how == kClickSortThenOpen)
+                dialog.findChild<QTreeView*>("treeView")->sortByColumn(1, Qt::DescendingOrder);
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         EXPECT_EQ(Choose(OpenDialog()), dir_.File("twin\xf1.txt"));

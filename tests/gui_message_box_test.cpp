@@ -1,8 +1,8 @@
 #include "gui/message_box.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <gtest/gtest.h>
 
 #include "support/modal.h"
 

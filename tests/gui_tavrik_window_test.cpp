@@ -1,5 +1,6 @@
 #include "gui/tavrik_window.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -13,7 +14,6 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "gui/picture_view.h"
 #include "support/bitmaps.h"
@@ -95,9 +95,9 @@ TEST_F(Window, PlacesEveryControlAsDesigned) {
         const char* name;
         QRect place;
     } rows[] = {
-        {"Speed2", {272, 328, 89, 25}},   {"Label1", {200, 336, 3, 13}},    {"Image1", {24, 8, 336, 192}},
-        {"Bevel1", {24, 8, 337, 193}},    {"Label3", {128, 376, 5, 13}},    {"RichEdit1", {24, 8, 337, 193}},
-        {"Button1", {24, 328, 75, 25}},   {"RichEdit2", {8, 216, 369, 105}},
+        {"Speed2", {272, 328, 89, 25}}, {"Label1", {200, 336, 3, 13}},     {"Image1", {24, 8, 336, 192}},
+        {"Bevel1", {24, 8, 337, 193}},  {"Label3", {128, 376, 5, 13}},     {"RichEdit1", {24, 8, 337, 193}},
+        {"Button1", {24, 328, 75, 25}}, {"RichEdit2", {8, 216, 369, 105}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

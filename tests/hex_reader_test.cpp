@@ -1,7 +1,7 @@
 #include "hex/reader.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -80,7 +80,11 @@ TEST(ReadHex, RefusesADamagedFileAtItsFirstFault) {
         {"a letter that is not a hex digit", Lines({good, ":03003000G2337A1E", kEnd}),
          "line 2: 'G' at column 10 is not a hex digit"},
         {"blanks after a record", kEnd + " \n", "line 1: ' ' at column 12 is not a hex digit"},
-        {"a NUL byte", std::string(":0000\0" "0001FF\n", 13), "line 1: byte 00 at column 6 is not a hex digit"},
+        {"a NUL byte",
+         std::string(":0000\0"
+                     "0001FF\n",
+                     13),
+         "line 1: byte 00 at column 6 is not a hex digit"},
         {"a carriage return before another", kEnd + "\r\r\n",
          "line 1: a carriage return (0D) at column 12 is not a hex digit"},
         {"carriage returns alone as line breaks", good + "\r" + kEnd + "\r",
@@ -121,8 +125,7 @@ TEST(ReadHex, RefusesADamagedFileAtItsFirstFault) {
         {"an overlap before a later damaged line",
          Lines({Rec(0, 0, Ramp(4, 0)), Rec(0, 2, Ramp(4, 0)), ":0300300002337A1F", kEnd}),
          "line 2: addresses 0002-0005 overlap those of line 1 (0000-0003)"},
-        {"no end-of-file record", Lines({good}),
-         "line 1: the file ends without an end-of-file record (:00000001FF)"},
+        {"no end-of-file record", Lines({good}), "line 1: the file ends without an end-of-file record (:00000001FF)"},
         {"data after the last end-of-file record", Lines({kEnd, good, Rec(0, 0x40, {1})}),
          "line 3: the file ends without an end-of-file record (:00000001FF)"},
         {"an empty file", "", "line 1: the file holds no records"},
@@ -149,9 +152,9 @@ TEST(ReadHex, TakesLowerCaseDigitsLineFeedsAloneAndNoFinalLineBreak) {
 TEST(ReadHex, MergesTouchingRecordsWhateverTheirOrderInTheFile) {
     const Bytes a = Ramp(4, 0x10), b = Ramp(16, 0x20), c = Ramp(2, 0x40), d = Ramp(2, 0x50), e = Ramp(1, 0x60),
                 f = Ramp(2, 0x70), g = Ramp(2, 0x80);
-    const HexFile file = ReadHex(Lines({Rec(0, 0x0010, a), Rec(0, 0x0000, b), Rec(0, 0x0100, c), Rec(0, 0x0050, {}),
-                                        Rec(0, 0x00FE, d), Rec(0, 0x0014, e), Rec(0, 0x0104, f), Rec(0, 0x0102, g),
-                                        kEnd}));
+    const HexFile file =
+        ReadHex(Lines({Rec(0, 0x0010, a), Rec(0, 0x0000, b), Rec(0, 0x0100, c), Rec(0, 0x0050, {}), Rec(0, 0x00FE, d),
+                       Rec(0, 0x0014, e), Rec(0, 0x0104, f), Rec(0, 0x0102, g), kEnd}));
     ASSERT_EQ(file.Batches.size(), 1u);
     EXPECT_EQ(LayoutOf(file.Batches[0]), (Layout{{0x0000, Join(b, a, e)}, {0x00FE, Join(d, c, g, f)}}));
     EXPECT_EQ(file.Batches[0].DataRecords, 8) << "the empty record counts too";
@@ -160,11 +163,17 @@ TEST(ReadHex, MergesTouchingRecordsWhateverTheirOrderInTheFile) {
 TEST(ReadHex, PlacesDataAfterExtendedAddressesAndStartsEachBatchFromZero) {
     const Bytes a = Ramp(16, 0x10), b = Ramp(4, 0x30), c = Ramp(8, 0x40), d = Ramp(2, 0x50);
     const HexFile file = ReadHex(Lines({
-        Rec(0x04, 0, {0x00, 0x01}), Rec(0, 0xFFF0, a),  // up to the very end of its 64 KiB
-        Rec(0x02, 0, {0x20, 0x00}), Rec(0, 0x0000, b),  // 20000, touching the data before
-        Rec(0x03, 0, {0x12, 0x34, 0x56, 0x78}), Rec(0x05, 0, {0, 0, 1, 0}),
-        Rec(0x04, 0, {0xFF, 0xFF}), Rec(0, 0xFFF8, c),  // the top of the 32-bit space
-        kEnd, Rec(0, 0x0000, d), kEnd,
+        Rec(0x04, 0, {0x00, 0x01}),
+        Rec(0, 0xFFF0, a),  // up to the very end of its 64 KiB
+        Rec(0x02, 0, {0x20, 0x00}),
+        Rec(0, 0x0000, b),  // 20000, touching the data before
+        Rec(0x03, 0, {0x12, 0x34, 0x56, 0x78}),
+        Rec(0x05, 0, {0, 0, 1, 0}),
+        Rec(0x04, 0, {0xFF, 0xFF}),
+        Rec(0, 0xFFF8, c),  // the top of the 32-bit space
+        kEnd,
+        Rec(0, 0x0000, d),
+        kEnd,
     }));
     EXPECT_EQ(file.Records, 11);
     ASSERT_EQ(file.Batches.size(), 2u);

@@ -36,8 +36,11 @@ TEST(Records, FormLinesWithAddressTypeDataAndChecksum) {
         {"16 zeros at 0000", 0x0000, std::vector<int>(16, 0x00), false, ":1000000000000000000000000000000000000000F0"},
         {"16 x FF at 0000", 0x0000, std::vector<int>(16, 0xFF), false, ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00"},
         {"8 zeros at 01F0", 0x01F0, std::vector<int>(8, 0x00), true, ":0801F000000000000000000007"},
-        {"mixed bytes", 0x1234, {0x0A, 0x10, 0xAB, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xFE,
-                                 0x7F, 0x80}, false, ":101234000A10AB00010203040506070809FE7F80BB"},
+        {"mixed bytes",
+         0x1234,
+         {0x0A, 0x10, 0xAB, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xFE, 0x7F, 0x80},
+         false,
+         ":101234000A10AB00010203040506070809FE7F80BB"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

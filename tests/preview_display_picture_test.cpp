@@ -1,7 +1,7 @@
 #include "preview/display_picture.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 #include <span>
 
 #include "support/bitmaps.h"
@@ -27,8 +27,8 @@ TEST(PictureOfImage, PutsBitKOfBankBColumnCAtRow8BPlusK) {
     struct Row {
         int byte, bit, column, row;
     };
-    for (const Row& row : {Row{0, 0, 0, 0}, Row{83, 7, 83, 7}, Row{84, 0, 0, 8}, Row{85, 3, 1, 11},
-                           Row{503, 7, 83, 47}, Row{420, 0, 0, 40}}) {
+    for (const Row& row : {Row{0, 0, 0, 0}, Row{83, 7, 83, 7}, Row{84, 0, 0, 8}, Row{85, 3, 1, 11}, Row{503, 7, 83, 47},
+                           Row{420, 0, 0, 40}}) {
         SCOPED_TRACE(row.byte);
         std::array<std::uint8_t, kDisplayImageBytes> image{};
         image[static_cast<std::size_t>(row.byte)] = static_cast<std::uint8_t>(1u << row.bit);
@@ -66,8 +66,9 @@ TEST(DotsOfBitmap, SetsLightPixelsOfADeeperBitmapAndSaysWhyItCannotMatch) {
         for (const bool light : row) colour.Pixels.push_back(light ? 0xFF808080u : 0xFF7F7F7Fu);
     const SourceDots dots = DotsOfBitmap(colour);
     EXPECT_EQ(dots.Picture, FromPixels(pixels));
-    EXPECT_EQ(dots.Note, "it has 24 bits per pixel, and tavrik reads every bitmap as one bit per pixel: save it as "
-                         "an 84 x 48 one-bit bitmap first");
+    EXPECT_EQ(dots.Note,
+              "it has 24 bits per pixel, and tavrik reads every bitmap as one bit per pixel: save it as "
+              "an 84 x 48 one-bit bitmap first");
 
     colour.Width = 83;
     EXPECT_THROW_MSG(DotsOfBitmap(colour), Exception, "the source is 83 x 48 pixels, the display 84 x 48");
@@ -82,7 +83,8 @@ TEST(Compare, CountsTheDifferingDotsAndNamesTheUsualMistakes) {
         const char* likely;
     };
     const Row rows[] = {
-        {"inverted", [&](int c, int r) { return !source.At(c, r); }, "inverted: every dot is set where the source's is clear"},
+        {"inverted", [&](int c, int r) { return !source.At(c, r); },
+         "inverted: every dot is set where the source's is clear"},
         {"mirrored", [&](int c, int r) { return source.At(83 - c, r); }, "mirrored left to right"},
         {"upside down", [&](int c, int r) { return source.At(c, 47 - r); }, "upside down"},
         {"half round", [&](int c, int r) { return source.At(83 - c, 47 - r); }, "turned half round"},

@@ -7,10 +7,10 @@ namespace {
 
 TEST(TerminalPanel, DrawsTwoDotRowsALineInsideAFrameUnderItsTitle) {
     DotPicture picture;
-    picture.Set(0, 0, true);                          // top only
-    picture.Set(1, 1, true);                          // bottom only
+    picture.Set(0, 0, true);                           // top only
+    picture.Set(1, 1, true);                           // bottom only
     picture.Set(2, 0, true), picture.Set(2, 1, true);  // both
-    picture.Set(83, 47, true);                        // the last dot, bottom right
+    picture.Set(83, 47, true);                         // the last dot, bottom right
     const std::vector<std::string> lines = TerminalPanel(picture, "image 1");
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[0], "image 1" + std::string(79, ' '));

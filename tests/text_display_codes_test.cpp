@@ -19,10 +19,10 @@ std::u32string Spaces(std::size_t n) { return std::u32string(n, U' '); }
 
 TEST(DisplayCodeOf, CoversLettersDigitsAndSignsCaseSensitively) {
     const std::pair<char32_t, int> rows[] = {
-        {U'A', 0},  {U'Z', 25}, {U'a', 26}, {U'z', 51}, {U'0', 52}, {U'9', 61}, {U'!', 65}, {U'"', 64},
+        {U'A', 0},  {U'Z', 25}, {U'a', 26}, {U'z', 51}, {U'0', 52},   {U'9', 61}, {U'!', 65}, {U'"', 64},
         {U'#', 76}, {U'$', 80}, {U'%', 78}, {U'&', 79}, {U'\'', 255}, {U'(', 67}, {U')', 68}, {U'*', 73},
-        {U'+', 71}, {U',', 63}, {U'-', 72}, {U'.', 62}, {U'/', 74}, {U':', 69}, {U';', 70}, {U'<', 83},
-        {U'=', 90}, {U'>', 82}, {U'?', 66}, {U'[', 88}, {U']', 89}, {U'^', 81}, {U'_', 84},
+        {U'+', 71}, {U',', 63}, {U'-', 72}, {U'.', 62}, {U'/', 74},   {U':', 69}, {U';', 70}, {U'<', 83},
+        {U'=', 90}, {U'>', 82}, {U'?', 66}, {U'[', 88}, {U']', 89},   {U'^', 81}, {U'_', 84},
     };
     for (const auto& [c, code] : rows) EXPECT_EQ(DisplayCodeOf(c), code) << static_cast<char>(c);
     for (char32_t c : {U' ', U'@', U'\\', U'`', U'{', U'|', U'}', U'~', U'\t', U'\r', U'\n', U'\u00E9', U'\u0100'})

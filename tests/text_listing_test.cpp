@@ -64,7 +64,8 @@ TEST_F(TextListing, ReplacesWhateverTheListingHeldAndResetsTheScan) {
     Save(U"A");
     EXPECT_EQ(listing_.LineCount(), 513);
     EXPECT_EQ(Line(0).substr(0, 11), ":1000000000");
-    for (int value : {u_.SpaceRun, u_.RecordFill, u_.AddrLow, u_.AddrHigh, u_.RecordNo, u_.TextPos}) EXPECT_EQ(value, 0);
+    for (int value : {u_.SpaceRun, u_.RecordFill, u_.AddrLow, u_.AddrHigh, u_.RecordNo, u_.TextPos})
+        EXPECT_EQ(value, 0);
     EXPECT_TRUE(u_.DataHex.empty());
     EXPECT_EQ(u_.CheckSum, 65520);
     EXPECT_EQ(u_.CharCode, 255);

@@ -54,11 +54,11 @@ struct Bmp {
     std::uint32_t compression = 0;
     std::uint32_t sizeImage = 0;
     std::uint32_t colorsUsed = 0;
-    Pixels masks;    // after a 40-byte header, inside a larger one
-    Pixels palette;  // 0xRRGGBB; triples for a 12-byte header, quads otherwise
-    Bytes gap;       // between the palette and the pixel data
-    std::vector<Bytes> rows;  // top row first, unpadded; stored bottom-up unless height < 0
-    Bytes codes;              // RLE data, stored as is
+    Pixels masks;                          // after a 40-byte header, inside a larger one
+    Pixels palette;                        // 0xRRGGBB; triples for a 12-byte header, quads otherwise
+    Bytes gap;                             // between the palette and the pixel data
+    std::vector<Bytes> rows;               // top row first, unpadded; stored bottom-up unless height < 0
+    Bytes codes;                           // RLE data, stored as is
     std::optional<std::uint32_t> offBits;  // default: where the pixel data really starts
 
     Bytes Build() const {
@@ -304,24 +304,36 @@ TEST(DecodeBmp, DecodesRunLengthData) {
     };
     constexpr std::uint32_t R = kRed, G = kGreen, B = kBlue, K = kBlack;
     const std::vector<PictureCase> cases = {
-        {"RLE8 runs, end of line, end of bitmap", rle(8, 4, 2, {2, 1, 2, 2, 0, 0, 4, 3, 0, 1}), 4, 2,
+        {"RLE8 runs, end of line, end of bitmap",
+         rle(8, 4, 2, {2, 1, 2, 2, 0, 0, 4, 3, 0, 1}),
+         4,
+         2,
          {B, B, B, B, R, R, G, G}},
         {"RLE8 odd absolute run is padded to a word",
-         rle(8, 4, 1, {0, 3, 1, 2, 3, 0xEE, 1, 0, 0, 1}), 4, 1, {R, G, B, K}},
-        {"RLE8 even absolute run has no padding", rle(8, 4, 1, {0, 4, 3, 2, 1, 0, 0, 1}), 4, 1,
-         {B, G, R, K}},
+         rle(8, 4, 1, {0, 3, 1, 2, 3, 0xEE, 1, 0, 0, 1}),
+         4,
+         1,
+         {R, G, B, K}},
+        {"RLE8 even absolute run has no padding", rle(8, 4, 1, {0, 4, 3, 2, 1, 0, 0, 1}), 4, 1, {B, G, R, K}},
         {"RLE8 delta leaves skipped pixels black",
-         rle(8, 4, 3, {1, 1, 0, 2, 2, 1, 1, 2, 0, 1}), 4, 3, {K, K, K, K, K, K, K, G, R, K, K, K}},
-        {"RLE8 delta to the right edge", rle(8, 2, 2, {0, 2, 2, 0, 0, 0, 1, 3, 0, 1}), 2, 2,
-         {B, K, K, K}},
+         rle(8, 4, 3, {1, 1, 0, 2, 2, 1, 1, 2, 0, 1}),
+         4,
+         3,
+         {K, K, K, K, K, K, K, G, R, K, K, K}},
+        {"RLE8 delta to the right edge", rle(8, 2, 2, {0, 2, 2, 0, 0, 0, 1, 3, 0, 1}), 2, 2, {B, K, K, K}},
         {"RLE8 end of line after the last row", rle(8, 2, 1, {2, 3, 0, 0, 0, 1}), 2, 1, {B, B}},
         {"RLE8 early end of bitmap", rle(8, 2, 2, {1, 2, 0, 1}), 2, 2, {K, K, G, K}},
         {"RLE4 run alternates nibbles", rle(4, 5, 1, {5, 0x12, 0, 1}), 5, 1, {R, G, R, G, R}},
         {"RLE4 absolute runs, padded by bytes used",
-         rle(4, 8, 1, {0, 3, 0x12, 0x30, 0, 5, 0x12, 0x31, 0x20, 0xEE, 0, 1}), 8, 1,
+         rle(4, 8, 1, {0, 3, 0x12, 0x30, 0, 5, 0x12, 0x31, 0x20, 0xEE, 0, 1}),
+         8,
+         1,
          {R, G, B, R, G, B, R, G}},
         {"RLE4 delta and end of line",
-         rle(4, 3, 3, {0, 2, 1, 1, 2, 0x33, 0, 0, 1, 0x10, 0, 1}), 3, 3, {R, K, K, K, B, B, K, K, K}},
+         rle(4, 3, 3, {0, 2, 1, 1, 2, 0x33, 0, 0, 1, 0x10, 0, 1}),
+         3,
+         3,
+         {R, K, K, K, B, B, K, K, K}},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,11 +407,13 @@ TEST(DecodeBmp, RejectsMalformedFilesWithTheRightError) {
         {"core header, zero height", with([](Bmp& b) { b.headerSize = 12, b.height = 0; }), kInvalid},
         {"more than 12 Mi pixels", rle(8, 4097, 3072, {0, 1}), kInvalid},
         {"huge dimensions", rle(8, INT_MAX, INT_MAX, {0, 1}), kInvalid},
-        {"a file larger than any picture", [&] {
+        {"a file larger than any picture",
+         [&] {
              Bytes padded = good;
              padded.resize(tavrik::kMaxBmpFileBytes + 1);
              return padded;
-         }(), kInvalid},
+         }(),
+         kInvalid},
         {"2 bpp", with([](Bmp& b) { b.bpp = 2; }), kInvalid},
         {"JPEG", with([](Bmp& b) { b.compression = 4; }), kInvalid},
         {"PNG", with([](Bmp& b) { b.compression = 5; }), kInvalid},
@@ -409,8 +423,9 @@ TEST(DecodeBmp, RejectsMalformedFilesWithTheRightError) {
         {"bitfields at 8 bpp", with([](Bmp& b) { b.compression = kBitfields; }), kInvalid},
         {"bitfields at 24 bpp", with([](Bmp& b) { b.bpp = 24, b.compression = kBitfields; }), kInvalid},
         {"RLE top-down", with([](Bmp& b) { b.compression = kRle8, b.height = -2; }), kInvalid},
-        {"3 colours at 1 bpp",
-         with([](Bmp& b) { b.bpp = 1, b.colorsUsed = 3, b.palette = {0, 0, 0}, b.rows = {{0}, {0}}; }),
+        {"3 colours at 1 bpp", with([](Bmp& b) {
+             b.bpp = 1, b.colorsUsed = 3, b.palette = {0, 0, 0}, b.rows = {{0}, {0}};
+         }),
          kInvalid},
         {"palette cut", Cut(good, dataStart - 1), kRead},
         {"masks cut", Cut(bitfields(40, {0xF800, 0x07E0, 0x001F}), 14 + 40 + 11), kRead},
@@ -422,9 +437,13 @@ TEST(DecodeBmp, RejectsMalformedFilesWithTheRightError) {
         {"offset beyond the file", with([&](Bmp& b) { b.offBits = good.size() + 1; }), kInvalid},
         {"last row's padding missing", Cut(good, good.size() - 1), kRead},
         {"pixel rows cut", Cut(good, dataStart + 3), kRead},
-        {"palette index out of range", with([](Bmp& b) { b.rows = {{0, 1}, {2, 0}}; }), kInvalid},
-        {"1 bpp index past a 1-colour palette",
-         with([](Bmp& b) { b.bpp = 1, b.colorsUsed = 1, b.palette = {0}, b.rows = {{0x00}, {0x40}}; }),
+        {"palette index out of range", with([](Bmp& b) {
+             b.rows = {{0, 1}, {2, 0}};
+         }),
+         kInvalid},
+        {"1 bpp index past a 1-colour palette", with([](Bmp& b) {
+             b.bpp = 1, b.colorsUsed = 1, b.palette = {0}, b.rows = {{0x00}, {0x40}};
+         }),
          kInvalid},
         {"RLE run past the right edge", rle(8, 2, 2, {3, 1, 0, 1}), kInvalid},
         {"RLE run after the right edge is reached", rle(8, 2, 2, {2, 1, 1, 1, 0, 1}), kInvalid},
@@ -439,11 +458,13 @@ TEST(DecodeBmp, RejectsMalformedFilesWithTheRightError) {
         {"RLE cut inside a pair", rle(8, 2, 1, {2}), kRead},
         {"RLE cut inside an absolute run", rle(8, 4, 1, {0, 4, 1, 1}), kRead},
         {"RLE cut inside a delta", rle(8, 4, 1, {0, 2, 1}), kRead},
-        {"RLE size beyond the file",
-         with([](Bmp& b) { b.compression = kRle8, b.sizeImage = 5, b.rows = {}, b.codes = {2, 1, 0, 1}; }),
+        {"RLE size beyond the file", with([](Bmp& b) {
+             b.compression = kRle8, b.sizeImage = 5, b.rows = {}, b.codes = {2, 1, 0, 1};
+         }),
          kRead},
-        {"RLE size ends before end of bitmap",
-         with([](Bmp& b) { b.compression = kRle8, b.sizeImage = 2, b.rows = {}, b.codes = {2, 1, 0, 1}; }),
+        {"RLE size ends before end of bitmap", with([](Bmp& b) {
+             b.compression = kRle8, b.sizeImage = 2, b.rows = {}, b.codes = {2, 1, 0, 1};
+         }),
          kRead},
     };
     for (const Case& c : cases) {
@@ -473,8 +494,7 @@ TEST(DecodeBmp, ReadsFilesMadeByImageMagick) {
         {"BMP2 core header", "black", "-type bilevel BMP2:", 12, 1, 0, kBlack},
         {"BMP3 truecolor", "red", "-type truecolor BMP3:", 40, 24, 0, kRed},
         {"BMP V5 with alpha", "red", "-type truecolormatte BMP:", 124, 32, kBitfields, kRed},
-        {"BMP V5 5-6-5", "red", "-type truecolor -define bmp:subtype=RGB565 BMP:", 124, 16, kBitfields,
-         kRed},
+        {"BMP V5 5-6-5", "red", "-type truecolor -define bmp:subtype=RGB565 BMP:", 124, 16, kBitfields, kRed},
         {"BMP3 RLE8", "red", "-type palette -compress RLE BMP3:", 40, 8, kRle8, kRed},
     };
     const std::string path = testing::TempDir() + "tavrik_bmp_test.bmp";

@@ -14,7 +14,10 @@ TEST(DecodeText, ValidUtf8IsOneCharacterPerCodePointWithoutTheByteOrderMark) {
     const Row rows[] = {
         {"ascii", "Hello", U"Hello"},
         {"two-byte letters", "\xC3\xA9\xC4\xBE", U"\u00E9\u013E"},  // é ľ
-        {"byte-order mark dropped", "\xEF\xBB\xBF" "A", U"A"},
+        {"byte-order mark dropped",
+         "\xEF\xBB\xBF"
+         "A",
+         U"A"},
         {"four-byte character", "\xF0\x9F\x98\x80", U"\U0001F600"},
         {"a mark later on is text", "A\xEF\xBB\xBF", U"A\uFEFF"},
         {"empty", "", U""},

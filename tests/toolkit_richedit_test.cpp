@@ -92,8 +92,13 @@ TEST(TRichEdit, LoadingAFileReplacesTheTextAndRaisesTheCapacity) {
 
 TEST(TRichEdit, AUtf8FileAndItsWindows1250TwinGiveTheSamePositions) {
     test::TempDir dir;
-    dir.Write("utf8.txt", "\xEF\xBB\xBF" "K\xC3\xB4\xC5\x88\r\n\xC4\xBE" "ad");  // BOM, "kôň", "ľad"
-    dir.Write("cp1250.txt", "K\xF4\xF2\n\xBE" "ad");
+    dir.Write("utf8.txt",
+              "\xEF\xBB\xBF"
+              "K\xC3\xB4\xC5\x88\r\n\xC4\xBE"
+              "ad");  // BOM, "kôň", "ľad"
+    dir.Write("cp1250.txt",
+              "K\xF4\xF2\n\xBE"
+              "ad");
     TRichEdit utf8;
     TRichEdit legacy;
     utf8.LoadFromFile(dir.File("utf8.txt"));

@@ -1,9 +1,9 @@
 #include "toolkit/runtime.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <filesystem>
-#include <sys/stat.h>
-#include <gtest/gtest.h>
 
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
@@ -72,9 +72,8 @@ TEST(EInOutError, MapsErrnoOntoTheRunTimeMessages) {
         const char* message;
     };
     const Row rows[] = {
-        {ENOENT, 2, "File not found"},      {ENOTDIR, 3, "Invalid filename"},
-        {ENAMETOOLONG, 3, "Invalid filename"}, {EMFILE, 4, "Too many open files"},
-        {EACCES, 5, "File access denied"},  {EIO, EIO, "I/O error 5"},
+        {ENOENT, 2, "File not found"},      {ENOTDIR, 3, "Invalid filename"},  {ENAMETOOLONG, 3, "Invalid filename"},
+        {EMFILE, 4, "Too many open files"}, {EACCES, 5, "File access denied"}, {EIO, EIO, "I/O error 5"},
         {EISDIR, EISDIR, "I/O error 21"},
     };
     for (const Row& row : rows) {
@@ -100,8 +99,7 @@ TEST(ReadWholeFile, NamesTheFullPathAndTheReasonWhenItCannotOpen) {
     test::ScopedChdir here(dir.Path());
     EXPECT_THROW_MSG(ReadWholeFile("gone.txt"), EFOpenError,
                      "Cannot open file \"" + dir.File("gone.txt") + "\". No such file or directory");
-    EXPECT_THROW_MSG(ReadWholeFile(dir.Path()), EFOpenError,
-                     "Cannot open file \"" + dir.Path() + "\". Is a directory");
+    EXPECT_THROW_MSG(ReadWholeFile(dir.Path()), EFOpenError, "Cannot open file \"" + dir.Path() + "\". Is a directory");
     dir.Write("big", std::string(200000, 'q'));
     EXPECT_EQ(ReadWholeFile("big"), std::string(200000, 'q'));
     // A limit reads one byte more, to tell the caller the file is larger.

@@ -1,11 +1,11 @@
 #include "toolkit/safe_file.h"
 
-#include <csignal>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
+#include <filesystem>
 
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
@@ -58,7 +58,8 @@ TEST(ReplaceFile, TakesEveryNameTheFileSystemTakes) {
     EXPECT_EQ(dir.Read(longest), "second");
     EXPECT_EQ(dir.Listing(), longest);
     const std::string tooLong = dir.File(longest + "n");
-    EXPECT_THROW_MSG(ReplaceFile(tooLong, "x"), EFCreateError, "Cannot create file \"" + tooLong + "\". File name too long");
+    EXPECT_THROW_MSG(ReplaceFile(tooLong, "x"), EFCreateError,
+                     "Cannot create file \"" + tooLong + "\". File name too long");
 }
 
 TEST(ReplaceFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {

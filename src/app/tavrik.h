@@ -16,9 +16,9 @@ public:
     TTavrik();
 
     void FormCreate();
-    void open1Click();   // "Open"
-    void Button1Click(); // "ADD"
-    void Speed2Click();  // "SAVE"
+    void open1Click();    // "Open"
+    void Button1Click();  // "ADD"
+    void Speed2Click();   // "SAVE"
 
     // The listings are written under bare names into the current folder; the
     // command-line converter may name another file.

@@ -7,7 +7,7 @@
 
 namespace tavrik {
 
-inline constexpr int kBitTextLineLength = 2 * kDisplayColumns;  // each pixel's character followed by a space
+inline constexpr int kBitTextLineLength = 2 * kDisplayColumns;            // each pixel's character followed by a space
 inline constexpr int kBitTextRowBytes = (kDisplayColumns + 31) / 32 * 4;  // 12: rows are padded to 4 bytes
 inline constexpr int kBitTextReadSize = 1000;
 

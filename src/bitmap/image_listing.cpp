@@ -7,8 +7,9 @@ namespace tavrik {
 
 void CheckImageFits(const Unit7& u) {
     if (u.AddrHigh * 256 + u.AddrLow + kDisplayImageBytes > kAddressSpace)
-        throw Exception("The image does not fit below address 10000 (hex), the end of the records' address range; "
-                        "press SAVE to close this listing and start again at address 0000");
+        throw Exception(
+            "The image does not fit below address 10000 (hex), the end of the records' address range; "
+            "press SAVE to close this listing and start again at address 0000");
 }
 
 void ListImage(Unit7& u, TRichEdit& listing) {

@@ -17,9 +17,9 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }
 
 std::string Lines(const HexBatch& batch) {
-    return batch.FirstLine == batch.LastLine ? "line " + std::to_string(batch.FirstLine)
-                                             : "lines " + std::to_string(batch.FirstLine) + "-" +
-                                                   std::to_string(batch.LastLine);
+    return batch.FirstLine == batch.LastLine
+               ? "line " + std::to_string(batch.FirstLine)
+               : "lines " + std::to_string(batch.FirstLine) + "-" + std::to_string(batch.LastLine);
 }
 
 // Says what the data is when it is not display images.
@@ -42,13 +42,13 @@ HexFile ReadHexFile(const std::string& path) {
 }
 
 std::string DescribeHexFile(const std::string& name, const HexFile& file) {
-    std::string out = OneLine(name) + ": " + Count(static_cast<std::size_t>(file.Records), "record", "records") + " in " +
-                      Count(file.Batches.size(), "batch", "batches") + "\n";
+    std::string out = OneLine(name) + ": " + Count(static_cast<std::size_t>(file.Records), "record", "records") +
+                      " in " + Count(file.Batches.size(), "batch", "batches") + "\n";
     int image = 0;
     for (std::size_t b = 0; b < file.Batches.size(); ++b) {
         const HexBatch& batch = file.Batches[b];
-        out += "batch " + std::to_string(b + 1) + " (" + Lines(batch) + "): " +
-               Count(static_cast<std::size_t>(batch.DataRecords), "data record", "data records");
+        out += "batch " + std::to_string(b + 1) + " (" + Lines(batch) +
+               "): " + Count(static_cast<std::size_t>(batch.DataRecords), "data record", "data records");
         if (batch.Segments.empty()) {
             out += ", no data\n";
             continue;
@@ -62,8 +62,7 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
             continue;
         }
         for (const ListedImage& listed : ImagesOf(batch))
-            out += "  image " + std::to_string(++image) + ": " +
-                   RangeText(listed.Address, listed.End()) + "\n";
+            out += "  image " + std::to_string(++image) + ": " + RangeText(listed.Address, listed.End()) + "\n";
     }
     return out;
 }

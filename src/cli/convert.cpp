@@ -5,8 +5,8 @@
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
 #include "cli/report.h"
-#include "hex/reader.h"
 #include "hex/listed_images.h"
+#include "hex/reader.h"
 #include "text/text_listing.h"
 #include "toolkit/runtime.h"
 #include "toolkit/safe_file.h"
@@ -27,8 +27,8 @@ public:
     // Opens `file` through the form's own Open command, as if chosen in the dialog.
     bool Open(const std::string& file, const char* wantedExt, const char* kind) {
         if (ExtractFileExt(file) != wantedExt) {
-            steps_.Fail(file, "Cannot convert \"" + file + "\": a " + kind + " must have the extension \"" +
-                                  wantedExt + "\", written in lower case");
+            steps_.Fail(file, "Cannot convert \"" + file + "\": a " + kind + " must have the extension \"" + wantedExt +
+                                  "\", written in lower case");
             return false;
         }
         form_.OpenDialog1.Chooser = [file](const TOpenDialog&) { return file; };
@@ -55,18 +55,31 @@ std::string DefaultName(OutputForm form, const char* stem) {
 // from the very text a SAVE would write.
 HexBatch ListedBatch(const TTavrik& form) {
     HexFile file = ReadHex(form.RichEdit2.FileBytes());
-    if (file.Batches.size() != 1) throw Exception("The listing holds " + std::to_string(file.Batches.size()) + " batches, not 1");
+    if (file.Batches.size() != 1)
+        throw Exception("The listing holds " + std::to_string(file.Batches.size()) + " batches, not 1");
     return std::move(file.Batches.front());
 }
 
 const CHeaderStyle kImageHeader{
     "Display images made by tavrik-cli for the 84 x 48 dot display:\n"
     " * 6 banks of 84 column bytes each, bit 0 of a byte its top dot.",
-    "TAVRIK_IMAGES_H", "tavrik_image", "image", true, 12, 7, "bank"};
+    "TAVRIK_IMAGES_H",
+    "tavrik_image",
+    "image",
+    true,
+    12,
+    7,
+    "bank"};
 const CHeaderStyle kTextHeader{
     "The text image made by tavrik-cli for the 84 x 48 dot display:\n"
     " * the display codes of the text, then 0xFF to the end.",
-    "TAVRIK_TEXT_H", "tavrik_text", "text image", false, 16, 0, ""};
+    "TAVRIK_TEXT_H",
+    "tavrik_text",
+    "text image",
+    false,
+    16,
+    0,
+    ""};
 
 // The file the conversion writes: under -o, the form's own name for a listing,
 // or the default name of the chosen form.
@@ -102,7 +115,8 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
         const std::vector<ListedImage> images = ImagesOf(batch);
         std::vector<DataBlock> blocks;
         for (std::size_t i = 0; i < images.size(); ++i)
-            blocks.push_back({request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
+            blocks.push_back(
+                {request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
         WriteBlocks(request, output, blocks, kImageHeader);
     });
     return done ? 0 : kFailed;

@@ -80,7 +80,8 @@ private:
 };
 
 std::optional<int> Number(const std::string& text) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stoi(text);
 }
 
@@ -105,10 +106,14 @@ int Convert(const std::string& executable, const std::string& command, Arguments
             const auto value = args.Value();
             if (formatGiven) return UsageError("the format is given twice");
             formatGiven = true;
-            if (value == "hex") request.Form = tavrik::OutputForm::Hex;
-            else if (value == "bin") request.Form = tavrik::OutputForm::Binary;
-            else if (value == "c") request.Form = tavrik::OutputForm::CHeader;
-            else return UsageError("--format takes hex, bin or c");
+            if (value == "hex")
+                request.Form = tavrik::OutputForm::Hex;
+            else if (value == "bin")
+                request.Form = tavrik::OutputForm::Binary;
+            else if (value == "c")
+                request.Form = tavrik::OutputForm::CHeader;
+            else
+                return UsageError("--format takes hex, bin or c");
         } else if (args.LooksLikeOption()) {
             return UsageError("unknown option \"" + option + "\"");
         } else {
@@ -178,7 +183,8 @@ int Preview(const std::string& executable, Arguments args) {
 int main(int argc, char** argv) {
     // A closed pipe on standard output is then a failed write, reported as one.
     std::signal(SIGPIPE, SIG_IGN);
-    tavrik::SetWarningHandler([](const std::string& text) { std::cerr << "Warning: " << tavrik::OneLine(text) << "\n"; });
+    tavrik::SetWarningHandler(
+        [](const std::string& text) { std::cerr << "Warning: " << tavrik::OneLine(text) << "\n"; });
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("no command given");
     const std::string command = args[0];

@@ -1,7 +1,7 @@
 #include "cli/output_forms.h"
 
-#include "hex/reader.h"
 #include "hex/listed_images.h"
+#include "hex/reader.h"
 
 namespace tavrik {
 namespace {
@@ -14,8 +14,8 @@ void AppendArray(std::string& out, const DataBlock& block, const std::string& na
     const auto perLine = static_cast<std::size_t>(style.BytesPerLine);
     for (std::size_t at = 0, line = 0; at < size; at += perLine, ++line) {
         if (style.LinesPerGroup > 0 && line % static_cast<std::size_t>(style.LinesPerGroup) == 0)
-            out += "    /* " + style.GroupName + " " + std::to_string(line / static_cast<std::size_t>(style.LinesPerGroup) + 1) +
-                   " */\n";
+            out += "    /* " + style.GroupName + " " +
+                   std::to_string(line / static_cast<std::size_t>(style.LinesPerGroup) + 1) + " */\n";
         out += "   ";
         for (std::size_t i = at; i < std::min(size, at + perLine); ++i) out += " " + ByteText(block.Bytes[i]) + ",";
         out += "\n";

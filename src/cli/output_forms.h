@@ -28,8 +28,8 @@ struct CHeaderStyle {
     std::string What;         // e.g. "image", "text image"
     bool Numbered = true;
     int BytesPerLine = 12;
-    int LinesPerGroup = 7;    // a bank of 84 bytes; 0 for no grouping
-    std::string GroupName;    // "bank"
+    int LinesPerGroup = 7;  // a bank of 84 bytes; 0 for no grouping
+    std::string GroupName;  // "bank"
 };
 std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& style);
 

@@ -7,9 +7,9 @@
 #include "cli/png_file.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
+#include "hex/listed_images.h"
 #include "preview/display_picture.h"
 #include "preview/dot_raster.h"
-#include "hex/listed_images.h"
 #include "preview/terminal_view.h"
 #include "toolkit/bmp.h"
 #include "toolkit/errors.h"
@@ -95,8 +95,7 @@ void PrintTerminal(const std::vector<Shown>& shown, const PreviewRequest& reques
         std::vector<std::vector<std::string>> panels{TerminalPanel(s.Picture, Title(i, s))};
         if (s.Source) {
             panels.push_back(TerminalPanel(s.Source->Picture, "source " + OneLine(request.From[i])));
-            if (s.Result.Differing > 0)
-                panels.push_back(TerminalPanel(s.Result.Differences, "differing dots"));
+            if (s.Result.Differing > 0) panels.push_back(TerminalPanel(s.Result.Differences, "differing dots"));
         }
         out << "\n";
         for (const std::string& line : SideBySide(panels)) out << line << "\n";
@@ -118,14 +117,17 @@ void WritePicture(const std::vector<Shown>& shown, const PreviewRequest& request
     // the limit does not depend on what the comparison finds.
     const PictureSize size = PanelsSize(static_cast<std::int64_t>(rows.size()), 3, request.Scale);
     if (size.Width * size.Height > kMaxPngPixels)
-        throw Exception("A picture of " + std::to_string(rows.size()) + " images at scale " + std::to_string(request.Scale) +
+        throw Exception("A picture of " + std::to_string(rows.size()) + " images at scale " +
+                        std::to_string(request.Scale) +
                         " would be too large; choose one batch with --batch or a smaller --scale");
     const RgbImage image = DrawPanels(rows, request.Scale);
     WritePng(request.Png, image);
     for (std::size_t i = 0; i < shown.size(); ++i) out << Title(i, shown[i]) << "\n";
-    out << "wrote " << OneLine(request.Png) << ": " << image.Width << " x " << image.Height << " pixels, one image a row"
+    out << "wrote " << OneLine(request.Png) << ": " << image.Width << " x " << image.Height
+        << " pixels, one image a row"
         << (request.From.empty() ? "" : ", listing left, source beside it, differing dots in red") << "\n";
-    for (std::size_t i = 0; i < shown.size(); ++i) out << Verdict(i, shown[i], request.From.empty() ? "" : request.From[i]);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        out << Verdict(i, shown[i], request.From.empty() ? "" : request.From[i]);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "cli/report.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "cli/terminal_text.h"
 #include "toolkit/errors.h"

@@ -1,5 +1,6 @@
 #include "gui/file_chooser.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QTreeView>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "gui/odd_names_model.h"
 

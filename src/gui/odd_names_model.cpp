@@ -1,5 +1,6 @@
 #include "gui/odd_names_model.h"
 
+#include <sys/stat.h>
 #include <QAbstractFileIconProvider>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace tavrik {
 
@@ -38,8 +38,9 @@ void OddNamesModel::setSourceModel(QAbstractItemModel* source) {
     QIdentityProxyModel::setSourceModel(source);
     if (source == nullptr) return;
     // The base class's own handling of a sort is replaced, not added to.
-    disconnect(source, SIGNAL(layoutAboutToBeChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)),
-               this, nullptr);
+    disconnect(source,
+               SIGNAL(layoutAboutToBeChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)), this,
+               nullptr);
     disconnect(source, SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)), this,
                nullptr);
     connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, &OddNamesModel::LayoutAboutToChange);
@@ -163,10 +164,8 @@ QVariant OddNamesModel::data(const QModelIndex& index, int role) const {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
     const QString path = QFile::decodeName(QByteArray::fromStdString(folderPath_)) + u'/' + entry.shown;
     switch (role) {
-    case QFileSystemModel::FilePathRole:
-        return path;
-    case QFileSystemModel::FileNameRole:
-        return entry.shown;
+    case QFileSystemModel::FilePathRole: return path;
+    case QFileSystemModel::FileNameRole: return entry.shown;
     case Qt::DecorationRole:
         if (index.column() == 0 && files->iconProvider() != nullptr)
             return files->iconProvider()->icon(QAbstractFileIconProvider::File);
@@ -176,19 +175,13 @@ QVariant OddNamesModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (index.column()) {
-        case 0:
-            return entry.shown;
-        case 1:
-            return QLocale::system().formattedDataSize(entry.size);
-        case 2:
-            return files->iconProvider() != nullptr ? files->iconProvider()->type(QFileInfo(path)) : QString();
-        case 3:
-            return QLocale::system().toString(entry.modified, QLocale::ShortFormat);
-        default:
-            return {};
+        case 0: return entry.shown;
+        case 1: return QLocale::system().formattedDataSize(entry.size);
+        case 2: return files->iconProvider() != nullptr ? files->iconProvider()->type(QFileInfo(path)) : QString();
+        case 3: return QLocale::system().toString(entry.modified, QLocale::ShortFormat);
+        default: return {};
         }
-    default:
-        return {};
+    default: return {};
     }
 }
 

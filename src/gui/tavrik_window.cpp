@@ -54,7 +54,9 @@ QFont PaneFont() {
     return font;
 }
 
-QString FromModel(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromModel(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool IsBreak(const std::u32string& text, std::size_t i) {
     return text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n';
@@ -107,7 +109,8 @@ bool ReplaceChanged(QPlainTextEdit& widget, const std::u32string& before, const 
     while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
     if (prefix > 0 && before[prefix - 1] == U'\r') --prefix;
     std::size_t suffix = 0;
-    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
     if (suffix > 0 && before[before.size() - suffix] == U'\n') --suffix;
 
     QTextDocument& document = *widget.document();
@@ -117,7 +120,8 @@ bool ReplaceChanged(QPlainTextEdit& widget, const std::u32string& before, const 
     } else {
         QTextCursor changed(&document);
         changed.setPosition(DocumentPosition(before, static_cast<int>(prefix)));
-        changed.setPosition(DocumentPosition(before, static_cast<int>(before.size() - suffix)), QTextCursor::KeepAnchor);
+        changed.setPosition(DocumentPosition(before, static_cast<int>(before.size() - suffix)),
+                            QTextCursor::KeepAnchor);
         changed.insertText(ToDocument(after.substr(prefix, after.size() - suffix - prefix)));
     }
     document.setUndoRedoEnabled(true);

@@ -4,6 +4,8 @@ namespace tavrik {
 
 std::string AddressText(std::uint64_t address) { return HexDigits(address, 4); }
 
-std::string RangeText(std::uint64_t start, std::uint64_t end) { return AddressText(start) + "-" + AddressText(end - 1); }
+std::string RangeText(std::uint64_t start, std::uint64_t end) {
+    return AddressText(start) + "-" + AddressText(end - 1);
+}
 
 }  // namespace tavrik

@@ -19,9 +19,9 @@ std::vector<ListedImage> ImagesOf(const HexBatch& batch) {
                             RangeText(segment.Start, segment.End()) + " are not whole images of " +
                             std::to_string(kDisplayImageBytes) + " bytes");
         for (std::size_t at = 0; at < segment.Bytes.size(); at += kDisplayImageBytes)
-            images.push_back({segment.Start + static_cast<std::uint32_t>(at),
-                              std::span<const std::uint8_t, kDisplayImageBytes>(segment.Bytes.data() + at,
-                                                                                kDisplayImageBytes)});
+            images.push_back(
+                {segment.Start + static_cast<std::uint32_t>(at),
+                 std::span<const std::uint8_t, kDisplayImageBytes>(segment.Bytes.data() + at, kDisplayImageBytes)});
     }
     return images;
 }

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "hex/reader.h"
 #include "display/geometry.h"
 #include "hex/format.h"
+#include "hex/reader.h"
 
 namespace tavrik {
 

@@ -72,8 +72,8 @@ void CheckDigits(int line, std::string_view text) {
     if (text.front() != kRecordMark) throw EHexError(line, "does not begin with the record mark \":\"");
     for (std::size_t i = 1; i < text.size(); ++i)
         if (DigitValue(text[i]) < 0)
-            throw EHexError(line, CharacterName(text[i]) + " at column " + std::to_string(i + 1) +
-                                      " is not a hex digit");
+            throw EHexError(line,
+                            CharacterName(text[i]) + " at column " + std::to_string(i + 1) + " is not a hex digit");
     const std::size_t digits = text.size() - 1;
     if (digits % 2 != 0)
         throw EHexError(line, "has an odd number of hex digits (" + std::to_string(digits) + "), each byte needs two");
@@ -88,8 +88,8 @@ Record ParseRecord(int line, std::string_view text) {
     const std::size_t count = ByteAt(digits, 0);
     const std::size_t holds = digits.size() / 2 - kHeaderBytes - 1;
     if (count != holds)
-        throw EHexError(line, "the byte count says " + DataBytesText(count) + ", the line holds " +
-                                  std::to_string(holds));
+        throw EHexError(line,
+                        "the byte count says " + DataBytesText(count) + ", the line holds " + std::to_string(holds));
     Record record;
     record.Line = line;
     unsigned sum = 0;
@@ -100,24 +100,19 @@ Record ParseRecord(int line, std::string_view text) {
     const std::uint8_t checksum = ByteAt(digits, kHeaderBytes + count);
     const auto needed = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
     if (checksum != needed)
-        throw EHexError(line, "checksum is " + HexDigits(checksum, 2) + ", the record's bytes need " + HexDigits(needed, 2));
+        throw EHexError(line,
+                        "checksum is " + HexDigits(checksum, 2) + ", the record's bytes need " + HexDigits(needed, 2));
     return record;
 }
 
 std::string KindName(std::uint8_t type) {
     switch (type) {
-    case kEndOfFileType:
-        return "an end-of-file record";
-    case kExtendedSegmentType:
-        return "an extended segment address record";
-    case kStartSegmentType:
-        return "a start segment address record";
-    case kExtendedLinearType:
-        return "an extended linear address record";
-    case kStartLinearType:
-        return "a start linear address record";
-    default:
-        return "a record";
+    case kEndOfFileType: return "an end-of-file record";
+    case kExtendedSegmentType: return "an extended segment address record";
+    case kStartSegmentType: return "a start segment address record";
+    case kExtendedLinearType: return "an extended linear address record";
+    case kStartLinearType: return "a start linear address record";
+    default: return "a record";
     }
 }
 
@@ -127,8 +122,8 @@ void CheckShape(const Record& record, std::size_t count, bool addressFieldZero) 
         throw EHexError(record.Line, kind + " must hold " + DataBytesText(count) + ", this one holds " +
                                          std::to_string(record.Count()));
     if (addressFieldZero && record.Address() != 0)
-        throw EHexError(record.Line, kind + " must have the address field 0000, this one has " +
-                                         AddressText(record.Address()));
+        throw EHexError(record.Line,
+                        kind + " must have the address field 0000, this one has " + AddressText(record.Address()));
 }
 
 // The records of one batch: data kept in file order until the batch closes, and
@@ -200,8 +195,10 @@ private:
 // No bytes, or nothing but LF and CR LF.
 bool HoldsOnlyLineBreaks(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        else if (text[i] != '\n') return false;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        else if (text[i] != '\n')
+            return false;
     }
     return true;
 }
@@ -233,9 +230,7 @@ private:
         }
         ++file_.Records;
         switch (record.Type()) {
-        case kDataType:
-            TakeData(record);
-            break;
+        case kDataType: TakeData(record); break;
         case kEndOfFileType:
             CheckShape(record, 0, false);
             file_.Batches.push_back(batch_->Close(record.Line));
@@ -250,9 +245,7 @@ private:
             base_ = record.DataWord() << kLinearShift;
             break;
         case kStartSegmentType:
-        case kStartLinearType:
-            CheckShape(record, kStartAddressBytes, true);
-            break;
+        case kStartLinearType: CheckShape(record, kStartAddressBytes, true); break;
         default:
             throw EHexError(record.Line,
                             "unknown record type " + HexDigits(record.Type(), 2) + " (types 00 to 05 are known)");
@@ -275,7 +268,6 @@ private:
 };
 
 }  // namespace
-
 
 HexFile ReadHex(std::string_view text) {
     if (HoldsOnlyLineBreaks(text)) throw EHexError(1, "the file holds no records");

@@ -34,8 +34,8 @@ struct HexSegment {
 // can hold several batches, each starting again from address 0.
 struct HexBatch {
     int FirstLine = 0;
-    int LastLine = 0;  // the end-of-file record's line
-    int DataRecords = 0;  // type 00 records, empty ones too
+    int LastLine = 0;                  // the end-of-file record's line
+    int DataRecords = 0;               // type 00 records, empty ones too
     std::vector<HexSegment> Segments;  // by address, neither touching nor overlapping
     std::size_t DataBytes() const;
 };

@@ -10,9 +10,7 @@ namespace {
 
 constexpr int kDots = kDisplayColumns * kDisplayRows;
 
-std::size_t ImageIndex(int column, int row) {
-    return static_cast<std::size_t>(kDisplayColumns * (row / 8) + column);
-}
+std::size_t ImageIndex(int column, int row) { return static_cast<std::size_t>(kDisplayColumns * (row / 8) + column); }
 
 // Rec. 601 luma; at least half of full scale counts as light.
 bool IsLight(std::uint32_t argb) {
@@ -29,9 +27,7 @@ DotPicture Apply(const DotPicture& source, const Transform& dotAt) {
     return out;
 }
 
-std::string Plural(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // A shift is claimed only where the overlapping part is not all one colour,
 // since a blank area matches at any offset.

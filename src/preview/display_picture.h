@@ -15,8 +15,12 @@ namespace tavrik {
 // The 84 x 48 dots of the display, top row first; true where the image's bit is set.
 class DotPicture {
 public:
-    bool At(int column, int row) const { return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; }
-    void Set(int column, int row, bool on) { rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = on; }
+    bool At(int column, int row) const {
+        return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    void Set(int column, int row, bool on) {
+        rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = on;
+    }
     bool operator==(const DotPicture&) const = default;
 
 private:

@@ -20,9 +20,9 @@ struct Unit7 {
     std::int32_t RecordFill = 0;  // data bytes placed in the current record
     std::int32_t AddrLow = 0;     // address of the next data byte: AddrHigh * 256 + AddrLow
     std::int32_t AddrHigh = 0;
-    std::int32_t CheckSum = 0;    // checksum accumulator of the current record
-    std::int32_t CharCode = 0;    // display code chosen last; never reset
-    std::int32_t DataByte = 0;    // image byte being listed
+    std::int32_t CheckSum = 0;                 // checksum accumulator of the current record
+    std::int32_t CharCode = 0;                 // display code chosen last; never reset
+    std::int32_t DataByte = 0;                 // image byte being listed
     std::array<std::uint8_t, 89> BankBuf{};    // room for 88, places 1..84 used
     std::array<std::uint8_t, 601> ImageBuf{};  // room for 600, places 1..504 used
     std::string AddrLowHex;

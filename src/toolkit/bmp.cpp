@@ -36,8 +36,7 @@ std::uint16_t U16(Bytes file, std::size_t at) {
 
 // Unchecked: callers have already checked the whole range.
 std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
 std::uint32_t U32(Bytes file, std::size_t at) {
@@ -80,16 +79,11 @@ std::uint32_t ReadFileHeader(Bytes file) {
 
 bool ValidCombination(int bpp, std::uint32_t compression) {
     switch (compression) {
-    case kRgb:
-        return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    case kRle8:
-        return bpp == 8;
-    case kRle4:
-        return bpp == 4;
-    case kBitfields:
-        return bpp == 16 || bpp == 32;
-    default:
-        return false;
+    case kRgb: return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    case kRle8: return bpp == 8;
+    case kRle4: return bpp == 4;
+    case kBitfields: return bpp == 16 || bpp == 32;
+    default: return false;
     }
 }
 
@@ -98,10 +92,13 @@ Header ReadInfoHeader(Bytes file) {
     Header h;
     h.size = U32(file, at);
     switch (h.size) {
-    case 12: case 40: case 52: case 56: case 108: case 124:
-        break;
-    default:
-        throw EInvalidGraphic();
+    case 12:
+    case 40:
+    case 52:
+    case 56:
+    case 108:
+    case 124: break;
+    default: throw EInvalidGraphic();
     }
     Need(file, at, h.size);
 
@@ -219,8 +216,7 @@ private:
 
 class MaskedColor {
 public:
-    explicit MaskedColor(const Masks& m)
-        : red_(m.red, 0), green_(m.green, 0), blue_(m.blue, 0), alpha_(m.alpha, 255) {}
+    explicit MaskedColor(const Masks& m) : red_(m.red, 0), green_(m.green, 0), blue_(m.blue, 0), alpha_(m.alpha, 255) {}
 
     std::uint32_t operator()(std::uint32_t pixel) const {
         return alpha_(pixel) << 24 | red_(pixel) << 16 | green_(pixel) << 8 | blue_(pixel);
@@ -230,8 +226,7 @@ private:
     Channel red_, green_, blue_, alpha_;
 };
 
-void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& palette,
-                const Masks& masks, Bitmap& out) {
+void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& palette, const Masks& masks, Bitmap& out) {
     // Sizes stay far below 2^63: width * height is capped above.
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
     Need(file, at, stride * static_cast<std::uint64_t>(h.height));
@@ -257,16 +252,12 @@ void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& pale
                 if (h.bpp == 1) bits[x] = static_cast<std::uint8_t>(index);
                 break;
             }
-            case 16:
-                dst[x] = masked(std::uint32_t{row[2 * x]} | std::uint32_t{row[2 * x + 1]} << 8);
-                break;
+            case 16: dst[x] = masked(std::uint32_t{row[2 * x]} | std::uint32_t{row[2 * x + 1]} << 8); break;
             case 24:
-                dst[x] = kOpaqueBlack | std::uint32_t{row[3 * x + 2]} << 16 |
-                         std::uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
+                dst[x] = kOpaqueBlack | std::uint32_t{row[3 * x + 2]} << 16 | std::uint32_t{row[3 * x + 1]} << 8 |
+                         row[3 * x];
                 break;
-            default:
-                dst[x] = masked(Le32(row + 4 * x));
-                break;
+            default: dst[x] = masked(Le32(row + 4 * x)); break;
             }
         }
     }

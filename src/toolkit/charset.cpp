@@ -118,8 +118,8 @@ private:
 // faulted in ahead: a text of letters outside ASCII takes a little more memory
 // than it fills, at most four bytes for each byte of the file.
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
-    const auto breaks = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),
-                                                               [](char b) { return b == '\r' || b == '\n'; }));
+    const auto breaks = static_cast<std::size_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](char b) { return b == '\r' || b == '\n'; }));
     Writer out(bytes.size() + breaks, bytes.size());
     char32_t previous = 0;
     for (std::size_t i = 0; i < bytes.size();) {

@@ -4,9 +4,7 @@
 
 namespace tavrik {
 
-void TPicture::LoadFromFile(const std::string& fileName) {
-    graphic_ = ReadBmpFile(fileName);
-}
+void TPicture::LoadFromFile(const std::string& fileName) { graphic_ = ReadBmpFile(fileName); }
 
 bool TOpenDialog::Execute() {
     if (!Chooser) return false;

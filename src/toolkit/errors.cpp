@@ -22,21 +22,16 @@ EInOutError EInOutError::FromErrno(int errnoValue) {
     // The run-time names four failures by their DOS codes; everything else is
     // reported by number. Map by meaning: errno 5 is EIO, not "access denied".
     switch (errnoValue) {
-    case ENOENT:
-        return {2, "File not found"};
+    case ENOENT: return {2, "File not found"};
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL:
-        return {3, "Invalid filename"};
+    case EINVAL: return {3, "Invalid filename"};
     case EMFILE:
-    case ENFILE:
-        return {4, "Too many open files"};
+    case ENFILE: return {4, "Too many open files"};
     case EACCES:
     case EPERM:
-    case EROFS:
-        return {5, "File access denied"};
-    default:
-        return {errnoValue, "I/O error " + std::to_string(errnoValue)};
+    case EROFS: return {5, "File access denied"};
+    default: return {errnoValue, "I/O error " + std::to_string(errnoValue)};
     }
 }
 

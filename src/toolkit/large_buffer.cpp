@@ -1,7 +1,7 @@
 #include "toolkit/large_buffer.h"
 
-#include <cstdint>
 #include <sys/mman.h>
+#include <cstdint>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, which is harmless

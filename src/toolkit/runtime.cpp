@@ -1,13 +1,13 @@
 #include "toolkit/runtime.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <iterator>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "toolkit/errors.h"
 #include "toolkit/file_descriptor.h"

@@ -1,14 +1,14 @@
 #include "toolkit/safe_file.h"
 
-#include <cerrno>
-#include <climits>
-#include <ctime>
 #include <fcntl.h>
-#include <filesystem>
-#include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 
 #include "toolkit/errors.h"
 #include "toolkit/file_descriptor.h"
@@ -106,7 +106,8 @@ NewFile CreateNewFile(int folder, mode_t mode, const std::string& fullPath) {
         const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0) return {fd, {}};
         // Only a file system without unnamed files falls back on a named one.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw EFCreateError(fullPath, OsErrorText(errno));
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw EFCreateError(fullPath, OsErrorText(errno));
     }
     for (;;) {
         std::string name = TemporaryName();
@@ -180,8 +181,8 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     const mode_t mode = target.existing ? (target.existing->st_mode & 0777) : 0666;  // the umask applies
     NewFile file = CreateNewFile(folder.get(), mode, fullPath);
     FileDescriptor closer(file.fd);
-    const bool written = (!target.existing || TakeOver(file.fd, *target.existing)) && WriteAll(file.fd, bytes) &&
-                         ::fsync(file.fd) == 0;
+    const bool written =
+        (!target.existing || TakeOver(file.fd, *target.existing)) && WriteAll(file.fd, bytes) && ::fsync(file.fd) == 0;
     // A named file is closed before the rename, so that a late write error is still seen.
     if (!written || (!file.name.empty() && closer.Close() != 0)) {
         if (!file.name.empty()) ::unlinkat(folder.get(), file.name.c_str(), 0);
