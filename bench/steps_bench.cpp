@@ -37,7 +37,7 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
 // A form with one bitmap opened, ready for ADD.
 struct OpenedForm {
     OpenedForm() {
-        const std::string path = WriteFile("picture.bmp", tavrik::test::MonoBitmapFile(tavrik::test::PatternPixels(1)));
+        std::string path = WriteFile("picture.bmp", tavrik::test::MonoBitmapFile(tavrik::test::PatternPixels(1)));
         form.OpenDialog1.Chooser = [path](const tavrik::TOpenDialog&) { return path; };
         form.FormCreate();
         form.open1Click();

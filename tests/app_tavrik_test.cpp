@@ -161,7 +161,7 @@ TEST_F(Program, ABitmapThatDoesNotLoadLeavesAddEnabledOnAnEmptyPane) {
     Bitmap("good.bmp", test::AllPixels(false));
     ASSERT_EQ(Open("good.bmp"), "");
     dir_.Write("bad.bmp", std::string(700, 'x'));
-    dir_.Write("cut.bmp", "BM\x36\x00");
+    dir_.Write("cut.bmp", std::string("BM\x36\x00", 4));
     struct Row {
         const char* file;
         std::string message;

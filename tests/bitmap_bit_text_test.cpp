@@ -30,6 +30,7 @@ std::vector<std::string> ExpectedBitText(const std::string& bytes) {
 
 std::vector<std::string> PaneLines(const TRichEdit& pane) {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(pane.LineCount()));
     for (int i = 0; i < pane.LineCount(); ++i) lines.push_back(ToUtf8(pane.Line(i)));
     return lines;
 }

@@ -516,7 +516,7 @@ TEST(DecodeBmp, ReadsFilesMadeByImageMagick) {
         const Bitmap b = DecodeBmp(file);
         ASSERT_EQ(b.Width, 84);
         ASSERT_EQ(b.Height, 48);
-        auto at = [&](int x, int y) { return b.Pixels[static_cast<std::size_t>(y * 84 + x)]; };
+        auto at = [&](std::size_t x, std::size_t y) { return b.Pixels[y * 84 + x]; };
         EXPECT_EQ(at(0, 0), kWhite);
         EXPECT_EQ(at(10, 10), c.ink);
         EXPECT_EQ(at(20, 20), c.ink);

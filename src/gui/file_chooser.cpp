@@ -202,7 +202,7 @@ std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent
             chooser.setFixedSize(chooser.sizeHint());
         }
         if (chooser.exec() != QDialog::Accepted) return std::nullopt;
-        const auto chosen = chooser.ChosenPath();
+        auto chosen = chooser.ChosenPath();
         if (!chosen || !mustExist || Exists(*chosen)) return chosen;
         // Only a desktop's own dialog gets here, already closed: warn, and
         // offer it again in the folder of the name that was given.

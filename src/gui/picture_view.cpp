@@ -10,7 +10,7 @@ void PictureView::Show(const Bitmap& bitmap) {
     // 0xAARRGGBB words are exactly QImage's ARGB32 layout.
     image_ = bitmap.Empty() ? QImage()
                             : QImage(reinterpret_cast<const uchar*>(bitmap.Pixels.data()), bitmap.Width, bitmap.Height,
-                                     bitmap.Width * 4, QImage::Format_ARGB32);
+                                     qsizetype{bitmap.Width} * 4, QImage::Format_ARGB32);
     update();
 }
 

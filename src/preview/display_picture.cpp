@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kDots = kDisplayColumns * kDisplayRows;
 
-std::size_t ImageIndex(int column, int row) { return static_cast<std::size_t>(kDisplayColumns * (row / 8) + column); }
+std::size_t ImageIndex(int column, int row) {
+    return std::size_t{kDisplayColumns} * static_cast<std::size_t>(row / kBankRows) + static_cast<std::size_t>(column);
+}
 
 // Rec. 601 luma; at least half of full scale counts as light.
 bool IsLight(std::uint32_t argb) {
@@ -105,7 +107,7 @@ SourceDots DotsOfBitmap(const Bitmap& bitmap) {
                    "84 x 48 one-bit bitmap first";
     for (int r = 0; r < kDisplayRows; ++r)
         for (int c = 0; c < kDisplayColumns; ++c) {
-            const auto at = static_cast<std::size_t>(r * kDisplayColumns + c);
+            const std::size_t at = static_cast<std::size_t>(r) * kDisplayColumns + static_cast<std::size_t>(c);
             out.Picture.Set(c, r, oneBit ? bitmap.Bits[at] != 0 : IsLight(bitmap.Pixels[at]));
         }
     return out;

@@ -38,8 +38,9 @@ void DrawPanel(RgbImage& image, int x0, int y0, const Panel& panel, int scale) {
 }  // namespace
 
 PictureSize PanelsSize(std::int64_t rows, std::int64_t columns, int scale) {
-    const std::int64_t margin = 2 * scale;
-    return {margin + columns * (kDisplayColumns * scale + margin), margin + rows * (kDisplayRows * scale + margin)};
+    const std::int64_t dot = scale;
+    const std::int64_t margin = 2 * dot;
+    return {margin + columns * (kDisplayColumns * dot + margin), margin + rows * (kDisplayRows * dot + margin)};
 }
 
 RgbImage DrawPanels(const std::vector<std::vector<Panel>>& rows, int scale) {

@@ -71,7 +71,7 @@ struct Masks {
 std::uint32_t ReadFileHeader(Bytes file) {
     const std::size_t known = std::min<std::size_t>(file.size(), 2);
     for (std::size_t i = 0; i < known; ++i) {
-        if (file[i] != "BM"[i]) throw EInvalidGraphic();
+        if (file[i] != static_cast<std::uint8_t>("BM"[i])) throw EInvalidGraphic();
     }
     Need(file, 0, kFileHeaderSize);
     return U32(file, 10);

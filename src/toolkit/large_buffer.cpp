@@ -15,9 +15,11 @@ void AdviseHugePages(void* data, std::size_t bytes, std::size_t used) {
     const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
     if (last <= first) return;
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    // madvise takes whole pages: the addresses are rounded as numbers.
+    void* const aligned = reinterpret_cast<void*>(first);  // NOLINT(performance-no-int-to-ptr)
+    ::madvise(aligned, last - first, MADV_HUGEPAGE);
     const std::uintptr_t filled = std::min(last, (start + used) & ~(kHugePage - 1));
-    if (filled > first) ::madvise(reinterpret_cast<void*>(first), filled - first, MADV_POPULATE_WRITE);
+    if (filled > first) ::madvise(aligned, filled - first, MADV_POPULATE_WRITE);
 }
 
 }  // namespace tavrik
