@@ -26,8 +26,9 @@ std::string Lines(const HexBatch& batch) {
 std::string NotImages(const HexBatch& batch) {
     const bool textImage = batch.Segments.size() == 1 && batch.Segments.front().Start == 0 &&
                            batch.Segments.front().Bytes.size() == static_cast<std::size_t>(kTextImageBytes);
-    return textImage ? "  a text image of 8192 bytes, not whole images of 504 bytes\n"
-                     : "  not whole images of 504 bytes\n";
+    const std::string notImages = "not whole images of " + std::to_string(kDisplayImageBytes) + " bytes\n";
+    return textImage ? "  a text image of " + std::to_string(kTextImageBytes) + " bytes, " + notImages
+                     : "  " + notImages;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
 #include "cli/report.h"
+#include "display/geometry.h"
+#include "hex/format.h"
 #include "hex/listed_images.h"
 #include "hex/reader.h"
 #include "text/text_listing.h"
@@ -60,6 +62,8 @@ HexBatch ListedBatch(const TTavrik& form) {
     return std::move(file.Batches.front());
 }
 
+constexpr int kImageBytesPerLine = 12;
+static_assert(kDisplayColumns % kImageBytesPerLine == 0);
 const CHeaderStyle kImageHeader{
     "Display images made by tavrik-cli for the 84 x 48 dot display:\n"
     " * 6 banks of 84 column bytes each, bit 0 of a byte its top dot.",
@@ -67,8 +71,8 @@ const CHeaderStyle kImageHeader{
     "tavrik_image",
     "image",
     true,
-    12,
-    7,
+    kImageBytesPerLine,
+    kDisplayColumns / kImageBytesPerLine,  // the lines of a bank
     "bank"};
 const CHeaderStyle kTextHeader{
     "The text image made by tavrik-cli for the 84 x 48 dot display:\n"
@@ -77,7 +81,7 @@ const CHeaderStyle kTextHeader{
     "tavrik_text",
     "text image",
     false,
-    16,
+    kRecordBytes,  // a line a record of the listing
     0,
     ""};
 

@@ -2,7 +2,7 @@
 
 namespace tavrik {
 
-std::string AddressText(std::uint64_t address) { return HexDigits(address, 4); }
+std::string AddressText(std::uint64_t address) { return HexDigits(address, kAddressDigits); }
 
 std::string RangeText(std::uint64_t start, std::uint64_t end) {
     return AddressText(start) + "-" + AddressText(end - 1);

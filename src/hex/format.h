@@ -34,6 +34,7 @@ inline constexpr int kCheckSumStart = 65520;
 static_assert(kCheckSumStart % 256 == 256 - kRecordBytes);
 
 // The address field has four digits; no extended-address records are written.
+inline constexpr int kAddressDigits = 4;
 inline constexpr int kAddressSpace = 0x10000;
 
 namespace detail {
