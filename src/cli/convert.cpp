@@ -4,6 +4,7 @@
 
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
+#include "cli/bitmap_fit.h"
 #include "cli/report.h"
 #include "display/geometry.h"
 #include "hex/format.h"
@@ -85,6 +86,14 @@ const CHeaderStyle kTextHeader{
     0,
     ""};
 
+void RefuseMisreadBitmap(const std::string& file) {
+    const std::string why = WhyListingMisreads(file);
+    if (!why.empty())
+        throw Exception("Cannot convert \"" + file + "\": " + why +
+                        ". Its listing would not show its picture: make it an 84 x 48 one-bit bitmap, bottom row "
+                        "first, or give --as-is to take its bytes as the window does");
+}
+
 // The file the conversion writes: under -o, the form's own name for a listing,
 // or the default name of the chosen form.
 std::string OutputName(const ConvertRequest& request, const char* stem, const std::string& listingName) {
@@ -106,6 +115,10 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
     const std::string output = OutputName(request, "temp", form.ImageListingName);
     if (!driver.Run("", [&] { RefuseOutputAmongInputs(output, request.Files); })) return kFailed;
     if (request.Form == OutputForm::Hex) form.ImageListingName = output;
+    for (const std::string& file : request.Files) {
+        if (request.AsIs || ExtractFileExt(file) != ".bmp") continue;  // Open names a wrong extension
+        if (!driver.Run(file, [&] { RefuseMisreadBitmap(file); })) return kFailed;
+    }
     if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
     for (const std::string& file : request.Files) {
         if (!driver.Open(file, ".bmp", "bitmap")) return kFailed;

@@ -20,7 +20,7 @@ namespace {
 constexpr int kUsageError = 2;
 
 const char kUsage[] =
-    "Usage: tavrik-cli image [-o FILE] [--format hex|bin|c] BITMAP...\n"
+    "Usage: tavrik-cli image [-o FILE] [--format hex|bin|c] [--as-is] BITMAP...\n"
     "       tavrik-cli text [-o FILE] [--format hex|bin|c] TEXT\n"
     "       tavrik-cli check LISTING.hex\n"
     "       tavrik-cli preview LISTING.hex [-o PICTURE.png] [--scale N] [--batch N] [--from BITMAP]...\n"
@@ -28,6 +28,9 @@ const char kUsage[] =
     "\n"
     "image    opens and adds each 84 x 48 one-bit bitmap (.bmp) in turn, then saves\n"
     "         the listing as Intel HEX to temp.hex in the current folder, or to FILE.\n"
+    "         A bitmap that is not 84 x 48 at one bit per pixel, uncompressed and\n"
+    "         bottom row first is refused, as its listing would garble it; --as-is\n"
+    "         takes its bytes as the window does.\n"
     "text     opens a text (.txt) and saves its 8192-byte image of display codes as\n"
     "         Intel HEX to text.hex in the current folder, or to FILE.\n"
     "         --format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
@@ -102,6 +105,8 @@ int Convert(const std::string& executable, const std::string& command, Arguments
         if (args.EndsOptions()) continue;
         if (args.IsOption("-o") || args.IsOption("--output")) {
             if (const auto problem = TakeOutput(args, option, request.Output)) return UsageError(*problem);
+        } else if (command == "image" && args.IsOption("--as-is")) {
+            request.AsIs = true;
         } else if (args.IsOption("--format")) {
             const auto value = args.Value();
             if (formatGiven) return UsageError("the format is given twice");

@@ -343,6 +343,9 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
     out.Width = static_cast<int>(h.width);
     out.Height = static_cast<int>(h.height);
     out.BitCount = h.bpp;
+    out.Compressed = h.Rle();
+    out.TopDown = h.topDown;
+    out.PixelOffset = at;
     if (h.Rle()) {
         DecodeRle(file, at, h, palette, out);
     } else {

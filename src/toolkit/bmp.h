@@ -14,6 +14,12 @@ struct Bitmap {
     int Height = 0;
     std::vector<std::uint32_t> Pixels;
     int BitCount = 0;  // bits per pixel as stored
+    // How the file stores its pixels, for telling whether other readers of its
+    // bytes will find them: RLE-compressed, top row first, and where the pixel
+    // data begins in the file.
+    bool Compressed = false;
+    bool TopDown = false;
+    std::size_t PixelOffset = 0;
     // Each pixel's bit of a one-bit picture, as Pixels: its colour alone does not
     // tell which bit it has when both palette entries hold the same colour.
     std::vector<std::uint8_t> Bits;

@@ -89,13 +89,13 @@ class ImageListing(unittest.TestCase):
         ih = IntelHex(os.path.join(self.dir, "out", "listing.hex"))
         self.assertEqual(ih.tobinstr(), display_image(black, palette_white_index(path)))
 
-    def test_only_the_first_1000_bytes_of_a_larger_file_count(self):
+    def test_as_is_takes_the_last_576_of_the_first_1000_bytes_of_any_file(self):
         path = os.path.join(self.dir, "big.bmp")
         subprocess.run(["convert", "-size", "84x48", "plasma:", "-seed", "3", "-type", "palette",
                         "BMP3:" + path], check=True)
         data = read_bytes(path)
         self.assertGreater(len(data), 1000)
-        result = run("image", path, cwd=self.dir)
+        result = run("image", "--as-is", path, cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
         # Rows are the 576 bytes before offset 1000, line r from 1000 - 12 r;
         # a column bit of 1 in the file is a set bit in the image.
@@ -109,6 +109,55 @@ class ImageListing(unittest.TestCase):
                     if bits[bank * 8 + bit][col]:
                         expected[bank * 84 + col] |= 1 << bit
         self.assertEqual(srec_bytes(os.path.join(self.dir, "temp.hex"), self.dir), bytes(expected))
+
+
+class BitmapsTheListingWouldGarble(unittest.TestCase):
+    """Refused by name and reason, before anything is written."""
+
+    def test_each_is_refused_with_what_is_wrong(self):
+        folder = tempfile.mkdtemp(prefix="tavrik-e2e-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        plasma = ["-size", "84x48", "plasma:", "-seed", "5"]
+        rows = [
+            ("small.bmp", ["-size", "84x42", "pattern:checkerboard", "-type", "bilevel"],
+             "84 x 42 pixels, the display has 84 x 48"),
+            ("wide.bmp", ["-size", "128x64", "pattern:checkerboard", "-type", "bilevel"],
+             "128 x 64 pixels, the display has 84 x 48"),
+            ("four.bmp", [*plasma, "-colors", "12", "-type", "palette", "-compress", "None"],
+             "4 bits per pixel, the display takes one"),
+            ("eight.bmp", [*plasma, "-type", "palette", "-compress", "None"], "8 bits per pixel, the display takes one"),
+            ("rle.bmp", [*plasma, "-type", "palette", "-compress", "RLE"],
+             "8 bits per pixel, the display takes one; its pixels are compressed"),
+            ("colour.bmp", [*plasma, "-type", "truecolor"], "24 bits per pixel, the display takes one"),
+        ]
+        for name, args, why in rows:
+            with self.subTest(name):
+                path = os.path.join(folder, name)
+                subprocess.run(["convert", *args, "BMP3:" + path], check=True)
+                result = run("image", path, cwd=folder)
+                self.assertEqual((result.returncode, result.stderr), (1, (
+                    f'Cannot convert "{path}": {why}. Its listing would not show its picture: make it an 84 x 48 '
+                    "one-bit bitmap, bottom row first, or give --as-is to take its bytes as the window does.\n")))
+                self.assertFalse(os.path.exists(os.path.join(folder, "temp.hex")))
+
+    def test_rows_stored_top_first_or_not_where_the_listing_takes_them(self):
+        folder = tempfile.mkdtemp(prefix="tavrik-e2e-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        good = make_bitmap(folder, "good.bmp", pattern(4), "BMP3")
+        data = read_bytes(good)
+        top = bytearray(data)
+        top[22:26] = (-HEIGHT).to_bytes(4, "little", signed=True)  # the same rows, said to be top row first
+        cases = [("top.bmp", bytes(top), "its rows are stored top row first"),
+                 ("tail.bmp", data + b"\0\0", "its pixel rows begin at byte 62, the listing takes them from byte 64")]
+        for name, content, why in cases:
+            with self.subTest(name):
+                path = os.path.join(folder, name)
+                with open(path, "wb") as out:
+                    out.write(content)
+                result = run("image", path, cwd=folder)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.startswith(f'Cannot convert "{path}": {why}. '), result.stderr)
+                self.assertEqual(run("image", "--as-is", path, cwd=folder).returncode, 0)
 
 
 class Failures(unittest.TestCase):

@@ -177,12 +177,13 @@ def odd_inputs(base):
     work = folder(base, "inputs")
     pic = os.path.join(work, "p.bmp")
     write(pic, pattern_bitmap(3))
-    # The second open of the bitmap is the bit text step's: fail just that one.
+    # The third open of the bitmap is the bit text step's (after the check of the
+    # bitmap and the picture loading): fail just that one.
     for errno_name, reason in (("ENOENT", "File not found."), ("EACCES", "File access denied.")):
         name = f"input {errno_name} after the picture"
         got = run(["image", pic], work,
                   ["strace", "-qq", "-o", "/dev/null", "-P", pic, "-e", "trace=openat",
-                   "-e", f"inject=openat:error={errno_name}:when=2"])
+                   "-e", f"inject=openat:error={errno_name}:when=3"])
         expect_failure(name, got, f"{pic}: {reason}", work, {pic: read(pic)})
 
     os.mkdir(os.path.join(work, "dir.bmp"))
