@@ -45,15 +45,46 @@ TEST(PictureOfImage, PutsBitKOfBankBColumnCAtRow8BPlusK) {
               FromPixels(pixels));
 }
 
+DotPicture Inverse(const DotPicture& picture) {
+    DotPicture out;
+    for (int r = 0; r < kDisplayRows; ++r)
+        for (int c = 0; c < kDisplayColumns; ++c) out.Set(c, r, !picture.At(c, r));
+    return out;
+}
+
+// The bits are compared whatever the palette; the palette says how the source
+// looks, and whether the display, a set bit a dark dot, shows it inverted.
 TEST(DotsOfBitmap, TakesTheBitsOfAOneBitBitmapWhateverItsPalette) {
+    const std::string inverted =
+        "its set bits are its light pixels, and a set bit is a dark dot on the display: the display shows this "
+        "picture inverted; draw it the other way round (dark parts as palette entry 1)";
     const test::PixelBits pixels = test::PatternPixels(9);
-    std::string file = test::MonoBitmapFile(pixels);
-    const SourceDots usual = DotsOfBitmap(Decoded(file));
-    EXPECT_EQ(usual.Picture, FromPixels(pixels));
-    EXPECT_EQ(usual.Note, "");
-    // Both entries black: the colours are all alike, the bits are not.
-    file.replace(58, 4, std::string(4, '\0'));
-    EXPECT_EQ(DotsOfBitmap(Decoded(file)).Picture, FromPixels(pixels));
+    const std::string usual = test::MonoBitmapFile(pixels);  // entry 0 black, entry 1 white
+    std::string darkOnes = usual, bothBlack = usual;
+    darkOnes.replace(54, 8, std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));
+    bothBlack.replace(58, 4, std::string(4, '\0'));
+    struct Row {
+        const char* name;
+        const std::string& file;
+        bool looksInverse;
+        std::string note;
+    };
+    const Row rows[] = {
+        {"the usual palette", usual, true, inverted},
+        {"set bits black", darkOnes, false, ""},
+        {"both entries black", bothBlack, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SourceDots dots = DotsOfBitmap(Decoded(row.file));
+        EXPECT_EQ(dots.Picture, FromPixels(pixels));
+        EXPECT_EQ(dots.Note, row.note);
+        if (std::string(row.name) != "both entries black") {
+            EXPECT_EQ(dots.Looks, row.looksInverse ? Inverse(dots.Picture) : dots.Picture);
+        }
+    }
+    // A blank picture says it too: its clear bits are dark.
+    EXPECT_EQ(DotsOfBitmap(Decoded(test::MonoBitmapFile(test::AllPixels(false)))).Note, inverted);
 }
 
 TEST(DotsOfBitmap, SetsLightPixelsOfADeeperBitmapAndSaysWhyItCannotMatch) {

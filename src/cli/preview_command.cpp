@@ -94,7 +94,7 @@ void PrintTerminal(const std::vector<Shown>& shown, const PreviewRequest& reques
         const Shown& s = shown[i];
         std::vector<std::vector<std::string>> panels{TerminalPanel(s.Picture, Title(i, s))};
         if (s.Source) {
-            panels.push_back(TerminalPanel(s.Source->Picture, "source " + OneLine(request.From[i])));
+            panels.push_back(TerminalPanel(s.Source->Looks, "source " + OneLine(request.From[i])));
             if (s.Result.Differing > 0) panels.push_back(TerminalPanel(s.Result.Differences, "differing dots"));
         }
         out << "\n";
@@ -108,7 +108,7 @@ void WritePicture(const std::vector<Shown>& shown, const PreviewRequest& request
     for (const Shown& s : shown) {
         std::vector<Panel> row{{&s.Picture, false}};
         if (s.Source) {
-            row.push_back({&s.Source->Picture, false});
+            row.push_back({&s.Source->Looks, false});
             if (s.Result.Differing > 0) row.push_back({&s.Result.Differences, true});
         }
         rows.push_back(row);

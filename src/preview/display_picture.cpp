@@ -105,11 +105,23 @@ SourceDots DotsOfBitmap(const Bitmap& bitmap) {
         out.Note = "it has " + std::to_string(bitmap.BitCount) +
                    " bits per pixel, and tavrik reads every bitmap as one bit per pixel: save it as an "
                    "84 x 48 one-bit bitmap first";
+    bool lightSet = false, anySet = false, darkClear = false;
     for (int r = 0; r < kDisplayRows; ++r)
         for (int c = 0; c < kDisplayColumns; ++c) {
             const std::size_t at = static_cast<std::size_t>(r) * kDisplayColumns + static_cast<std::size_t>(c);
-            out.Picture.Set(c, r, oneBit ? bitmap.Bits[at] != 0 : IsLight(bitmap.Pixels[at]));
+            const bool light = IsLight(bitmap.Pixels[at]);
+            const bool bit = oneBit ? bitmap.Bits[at] != 0 : light;
+            out.Picture.Set(c, r, bit);
+            out.Looks.Set(c, r, !light);
+            lightSet = lightSet || (bit && light);
+            anySet = anySet || bit;
+            darkClear = darkClear || (!bit && !light);
         }
+    // With no set bit at all, a dark clear pixel tells the same: bit 1 is the light colour.
+    if (oneBit && (lightSet || (!anySet && darkClear)))
+        out.Note =
+            "its set bits are its light pixels, and a set bit is a dark dot on the display: the display "
+            "shows this picture inverted; draw it the other way round (dark parts as palette entry 1)";
     return out;
 }
 

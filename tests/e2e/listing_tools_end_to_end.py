@@ -22,6 +22,14 @@ def run(*args, cwd):
     return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
 
 
+def looks_of_bitmap(path):
+    """The picture as a viewer shows it, which the source panel draws: its black pixels, as ImageMagick reads them."""
+    pbm = subprocess.run(["convert", path, "-compress", "none", "pbm:-"], check=True,
+                         capture_output=True, text=True).stdout.split()
+    black = [int(v) for v in "".join(pbm[3:])]
+    return [[black[r * WIDTH + c] == 1 for c in range(WIDTH)] for r in range(HEIGHT)]
+
+
 def dots_of_bitmap(path):
     """The dots the display must show: each pixel's bit value, read from the
     file's own header and rows, and checked against the colour ImageMagick reads
@@ -115,7 +123,7 @@ class ListingTools(unittest.TestCase):
                 top = lines.index(next(l for l in lines if l.startswith("image 1, batch 1, 0000-01F7")))
                 expected = dots_of_bitmap(bitmap)
                 self.assertEqual(panel_dots(lines, top + 2), expected)  # the listing
-                self.assertEqual(panel_dots(lines, top + 2, WIDTH + 4), expected)  # its source
+                self.assertEqual(panel_dots(lines, top + 2, WIDTH + 4), looks_of_bitmap(bitmap))  # its source
                 self.assertEqual(len(lines[top + 2]), 2 * (WIDTH + 2) + 2)  # no third panel
 
     def test_the_png_preview_shows_every_dot_of_several_images(self):
@@ -132,6 +140,26 @@ class ListingTools(unittest.TestCase):
                                               margin + 3 * (HEIGHT * scale + margin)))
                 for i, bitmap in enumerate(bitmaps):
                     self.assertEqual(png_panel_dots(pixels, scale, i, 0), dots_of_bitmap(bitmap))
+
+    def test_a_match_that_the_display_shows_inverted_says_so(self):
+        """Set bits are dark dots: a source whose set bits are its white pixels (ImageMagick's and
+        Windows' palette, entry 0 black) matches bit for bit, and the display shows it inverted."""
+        note = ("  note: its set bits are its light pixels, and a set bit is a dark dot on the display: the display "
+                "shows this picture inverted; draw it the other way round (dark parts as palette entry 1)")
+        light_ones = make_bitmap(self.dir, "light_ones.bmp", pattern(21))
+        dark_ones = self.path("dark_ones.bmp")
+        data = bytearray(read_bytes(light_ones))
+        self.assertEqual(bytes(data[54:62]), b"\0\0\0\0\xff\xff\xff\0")
+        data[54:62] = b"\xff\xff\xff\0\0\0\0\0"  # the same bits, entry 1 black
+        with open(dark_ones, "wb") as out:
+            out.write(data)
+        for bitmap, noted in ((light_ones, True), (dark_ones, False)):
+            with self.subTest(bitmap=os.path.basename(bitmap)):
+                result = run("preview", self.listing(bitmap), "--from", bitmap, cwd=self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                verdict = result.stdout.split("image 1: every dot matches " + bitmap + "\n", 1)
+                self.assertEqual(len(verdict), 2, result.stdout)
+                self.assertEqual(verdict[1].startswith(note), noted, verdict[1][:300])
 
     def test_a_source_that_differs_is_shown_and_explained(self):
         straight = self.fixtures[1]
@@ -151,7 +179,7 @@ class ListingTools(unittest.TestCase):
         png = self.path("differs.png")
         self.assertEqual(run("preview", hex_path, "--from", mirrored, "-o", png, cwd=self.dir).returncode, 1)
         pixels = png_pixels(png)
-        self.assertEqual(png_panel_dots(pixels, 8, 0, 1), source)
+        self.assertEqual(png_panel_dots(pixels, 8, 0, 1), looks_of_bitmap(mirrored))
         width, _, raw = pixels
         red = 0
         for r in range(HEIGHT):
