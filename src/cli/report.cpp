@@ -46,16 +46,9 @@ void RefuseOutputAmongInputs(const std::string& output, const std::vector<std::s
 }
 
 bool WriteToStandardOutput(std::string_view text, std::ostream& err) {
-    while (!text.empty()) {
-        const ssize_t put = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            err << "Cannot write the report to standard output. " << OsErrorText(put < 0 ? errno : ENOSPC) << ".\n";
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
+    if (WriteAll(STDOUT_FILENO, text)) return true;
+    err << "Cannot write the report to standard output. " << OsErrorText(errno) << ".\n";
+    return false;
 }
 
 }  // namespace tavrik

@@ -99,6 +99,20 @@ std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxByte
     return buffer;
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        if (put == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
 std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     // The full path is only for the message, so it is worked out only on a failure.
     const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
@@ -115,7 +129,8 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     std::string content;
     // The size the file has now is read at once; only a file that claims no
     // size (those of /proc do) is read on in chunks until its end.
-    const auto size = std::min(static_cast<std::size_t>(info.st_size), limit == SIZE_MAX ? limit : limit + 1);
+    const std::size_t cap = limit == SIZE_MAX ? limit : limit + 1;  // one byte more tells a larger file
+    const auto size = std::min(static_cast<std::size_t>(info.st_size), cap);
     std::size_t chunk = size > 0 ? size : 65536;
     ReserveLarge(content, chunk, chunk);
     for (;;) {
@@ -124,9 +139,9 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
         const ssize_t got = ReadFully(fd.get(), content.data() + old, chunk);
         if (got < 0) fail(OsErrorText(errno));
         content.resize(old + static_cast<std::size_t>(got));
-        if (size > 0 || static_cast<std::size_t>(got) < chunk || content.size() > limit) break;
+        if (size > 0 || static_cast<std::size_t>(got) < chunk || content.size() >= cap) break;
     }
-    if (content.size() > limit) content.resize(limit + 1);
+    if (content.size() > cap) content.resize(cap);
     return content;
 }
 

@@ -41,6 +41,11 @@ std::string OsErrorText(int errnoValue);
 // no error; a failing open or read raises EInOutError.
 std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxBytes);
 
+// Writes all of `bytes` to `fd`, through interrupted and partial writes. False,
+// with errno set, when a write fails; a write that takes nothing fails with
+// ENOSPC rather than being repeated forever.
+bool WriteAll(int fd, std::string_view bytes);
+
 // The whole of a regular file, or its first limit + 1 bytes when it holds more:
 // the caller then knows that it is too large without reading it all. A failing
 // open or read, a folder, a device or a FIFO raise EFOpenError with the full path.

@@ -24,16 +24,6 @@ namespace fs = std::filesystem;
 const char kSaveFailed[] = "Failed to Save Stream";
 constexpr int kMaxLinks = 40;  // as the kernel follows at most
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;  // 0 would repeat forever: the file takes no more
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 // Where the new content has to land, and what of the file it replaces is kept.
 struct Target {
     fs::path path;  // the last name a chain of symbolic links leads to
