@@ -57,7 +57,7 @@ DotPicture Inverse(const DotPicture& picture) {
 TEST(DotsOfBitmap, TakesTheBitsOfAOneBitBitmapWhateverItsPalette) {
     const std::string inverted =
         "its set bits are its light pixels, and a set bit is a dark dot on the display: the display shows this "
-        "picture inverted; draw it the other way round (dark parts as palette entry 1)";
+        "picture inverted";
     const test::PixelBits pixels = test::PatternPixels(9);
     const std::string usual = test::MonoBitmapFile(pixels);  // entry 0 black, entry 1 white
     std::string darkOnes = usual, bothBlack = usual;
@@ -79,6 +79,7 @@ TEST(DotsOfBitmap, TakesTheBitsOfAOneBitBitmapWhateverItsPalette) {
         const SourceDots dots = DotsOfBitmap(Decoded(row.file));
         EXPECT_EQ(dots.Picture, FromPixels(pixels));
         EXPECT_EQ(dots.Note, row.note);
+        EXPECT_EQ(dots.ShownInverted, !row.note.empty());
         if (std::string(row.name) != "both entries black") {
             EXPECT_EQ(dots.Looks, row.looksInverse ? Inverse(dots.Picture) : dots.Picture);
         }

@@ -6,6 +6,7 @@
 #include "bitmap/image_listing.h"
 #include "cli/bitmap_fit.h"
 #include "cli/report.h"
+#include "cli/terminal_text.h"
 #include "display/geometry.h"
 #include "hex/format.h"
 #include "hex/listed_images.h"
@@ -90,8 +91,9 @@ void RefuseMisreadBitmap(const std::string& file) {
     const std::string why = WhyListingMisreads(file);
     if (!why.empty())
         throw Exception("Cannot convert \"" + file + "\": " + why +
-                        ". Its listing would not show its picture: make it an 84 x 48 one-bit bitmap, bottom row "
-                        "first, or give --as-is to take its bytes as the window does");
+                        ". Its listing would not show its picture: make an 84 x 48 one-bit bitmap of it with "
+                        "\"tavrik-cli prepare " + ShellWord(file) +
+                        " -o NEW.bmp\", or give --as-is to take its bytes as the window does");
 }
 
 // The file the conversion writes: under -o, the form's own name for a listing,

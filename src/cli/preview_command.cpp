@@ -85,6 +85,10 @@ std::string Verdict(std::size_t index, const Shown& s, const std::string& source
         if (!r.Likely.empty()) out += "; the listing looks " + r.Likely;
     }
     if (!s.Source->Note.empty()) out += "\n  note: " + s.Source->Note;
+    if (s.Source->ShownInverted)
+        out += "; to have it shown as a viewer shows it, make it with \"tavrik-cli prepare " +
+               OneLine(ShellWord(source)) +
+               " -o NEW.bmp\" (its dark parts become set bits), or draw it with its dark parts as palette entry 1";
     return out + "\n";
 }
 

@@ -118,10 +118,11 @@ SourceDots DotsOfBitmap(const Bitmap& bitmap) {
             darkClear = darkClear || (!bit && !light);
         }
     // With no set bit at all, a dark clear pixel tells the same: bit 1 is the light colour.
-    if (oneBit && (lightSet || (!anySet && darkClear)))
+    out.ShownInverted = oneBit && (lightSet || (!anySet && darkClear));
+    if (out.ShownInverted)
         out.Note =
             "its set bits are its light pixels, and a set bit is a dark dot on the display: the display "
-            "shows this picture inverted; draw it the other way round (dark parts as palette entry 1)";
+            "shows this picture inverted";
     return out;
 }
 

@@ -41,6 +41,7 @@ struct SourceDots {
     DotPicture Picture;  // the bits, as the listing should hold them
     DotPicture Looks;    // the source as a picture viewer shows it: set where a pixel is dark
     std::string Note;
+    bool ShownInverted = false;  // its set bits are its light pixels
 };
 // Raises Exception when the bitmap is not 84 x 48.
 SourceDots DotsOfBitmap(const Bitmap& bitmap);

@@ -354,6 +354,42 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
     return out;
 }
 
+std::string EncodeOneBitBmp(int width, int height, const std::vector<bool>& bits, std::uint32_t colour0,
+                            std::uint32_t colour1) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+    const std::size_t pixelsAt = kFileHeaderSize + kInfoHeaderSize + 2 * 4;
+    const std::size_t size = pixelsAt + rowBytes * static_cast<std::size_t>(height);
+    std::string file;
+    const auto put = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    file += "BM";
+    put(static_cast<std::uint32_t>(size), 4);
+    put(0, 4);  // reserved
+    put(static_cast<std::uint32_t>(pixelsAt), 4);
+    put(kInfoHeaderSize, 4);
+    put(static_cast<std::uint32_t>(width), 4);
+    put(static_cast<std::uint32_t>(height), 4);  // positive: bottom row first
+    put(1, 2);                                   // planes
+    put(1, 2);                                   // bits per pixel
+    put(kRgb, 4);
+    put(static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 4);
+    put(0, 4);  // no resolution given
+    put(0, 4);
+    put(2, 4);  // colours used
+    put(2, 4);  // colours important
+    put(colour0, 4);
+    put(colour1, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row(rowBytes, '\0');
+        for (int x = 0; x < width; ++x)
+            if (bits.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)))
+                row[static_cast<std::size_t>(x) / 8] |= static_cast<char>(0x80 >> (x % 8));
+        file += row;
+    }
+    return file;
+}
+
 Bitmap ReadBmpFile(const std::string& path) {
     const std::string bytes = ReadWholeFile(path, kMaxBmpFileBytes);  // more is refused by DecodeBmp
     return DecodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -59,4 +59,11 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> file);
 // Reads and decodes a .bmp file: the errors of ReadWholeFile and DecodeBmp.
 Bitmap ReadBmpFile(const std::string& path);
 
+// The usual uncompressed one-bit .bmp file: the 14-byte file header, the 40-byte
+// info header, the two palette entries (0x00RRGGBB) and the rows, bottom row
+// first, each padded to 4 bytes, the leftmost pixel in a byte's top bit.
+// `bits` holds each pixel's bit, top row first.
+std::string EncodeOneBitBmp(int width, int height, const std::vector<bool>& bits, std::uint32_t colour0,
+                            std::uint32_t colour1);
+
 }  // namespace tavrik

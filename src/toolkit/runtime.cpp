@@ -113,7 +113,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string ReadWholeFile(const std::string& path, std::size_t limit) {
+int OpenRegularFile(const std::string& path) {
     // The full path is only for the message, so it is worked out only on a failure.
     const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
     // Only regular files: a FIFO would block the open, a device such as
@@ -125,6 +125,14 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     if (::fstat(fd.get(), &info) != 0) fail(OsErrorText(errno));
     if (S_ISDIR(info.st_mode)) fail(OsErrorText(EISDIR));
     if (!S_ISREG(info.st_mode)) fail("Not a regular file");
+    return fd.Release();
+}
+
+std::string ReadWholeFile(const std::string& path, std::size_t limit) {
+    const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
+    FileDescriptor fd(OpenRegularFile(path));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fail(OsErrorText(errno));
 
     std::string content;
     // The size the file has now is read at once; only a file that claims no

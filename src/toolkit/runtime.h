@@ -46,9 +46,13 @@ std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxByte
 // ENOSPC rather than being repeated forever.
 bool WriteAll(int fd, std::string_view bytes);
 
+// A descriptor of a regular file opened for reading, for the caller to close.
+// A failing open, a folder, a device or a FIFO raise EFOpenError with the full path.
+int OpenRegularFile(const std::string& path);
+
 // The whole of a regular file, or its first limit + 1 bytes when it holds more:
-// the caller then knows that it is too large without reading it all. A failing
-// open or read, a folder, a device or a FIFO raise EFOpenError with the full path.
+// the caller then knows that it is too large without reading it all. The errors
+// of OpenRegularFile, and EFOpenError for a failing read.
 std::string ReadWholeFile(const std::string& path, std::size_t limit = SIZE_MAX);
 
 }  // namespace tavrik

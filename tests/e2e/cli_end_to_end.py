@@ -136,8 +136,9 @@ class BitmapsTheListingWouldGarble(unittest.TestCase):
                 subprocess.run(["convert", *args, "BMP3:" + path], check=True)
                 result = run("image", path, cwd=folder)
                 self.assertEqual((result.returncode, result.stderr), (1, (
-                    f'Cannot convert "{path}": {why}. Its listing would not show its picture: make it an 84 x 48 '
-                    "one-bit bitmap, bottom row first, or give --as-is to take its bytes as the window does.\n")))
+                    f'Cannot convert "{path}": {why}. Its listing would not show its picture: make an 84 x 48 '
+                    f'one-bit bitmap of it with "tavrik-cli prepare {path} -o NEW.bmp", or give --as-is to take its '
+                    "bytes as the window does.\n")))
                 self.assertFalse(os.path.exists(os.path.join(folder, "temp.hex")))
 
     def test_rows_stored_top_first_or_not_where_the_listing_takes_them(self):

@@ -141,11 +141,10 @@ class ListingTools(unittest.TestCase):
                 for i, bitmap in enumerate(bitmaps):
                     self.assertEqual(png_panel_dots(pixels, scale, i, 0), dots_of_bitmap(bitmap))
 
-    def test_a_match_that_the_display_shows_inverted_says_so(self):
+    def test_a_match_that_the_display_shows_inverted_says_so_and_the_remedy_mends_it(self):
         """Set bits are dark dots: a source whose set bits are its white pixels (ImageMagick's and
-        Windows' palette, entry 0 black) matches bit for bit, and the display shows it inverted."""
-        note = ("  note: its set bits are its light pixels, and a set bit is a dark dot on the display: the display "
-                "shows this picture inverted; draw it the other way round (dark parts as palette entry 1)")
+        Windows' palette, entry 0 black) matches bit for bit, and the display shows it inverted.
+        The command the note gives makes a bitmap whose listing shows the source as a viewer does."""
         light_ones = make_bitmap(self.dir, "light_ones.bmp", pattern(21))
         dark_ones = self.path("dark_ones.bmp")
         data = bytearray(read_bytes(light_ones))
@@ -159,7 +158,19 @@ class ListingTools(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 verdict = result.stdout.split("image 1: every dot matches " + bitmap + "\n", 1)
                 self.assertEqual(len(verdict), 2, result.stdout)
-                self.assertEqual(verdict[1].startswith(note), noted, verdict[1][:300])
+                note = ("  note: its set bits are its light pixels, and a set bit is a dark dot on the display: the "
+                        "display shows this picture inverted; to have it shown as a viewer shows it, make it with "
+                        f'"tavrik-cli prepare {bitmap} -o NEW.bmp" (its dark parts become set bits), or draw it with '
+                        "its dark parts as palette entry 1\n")
+                self.assertEqual(verdict[1].startswith(note), noted, verdict[1][:400])
+
+        mended = self.path("NEW.bmp")
+        result = run("prepare", light_ones, "-o", mended, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(dots_of_bitmap(mended), looks_of_bitmap(light_ones))
+        result = run("preview", self.listing(mended), "--from", mended, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("note:", result.stdout)
 
     def test_a_source_that_differs_is_shown_and_explained(self):
         straight = self.fixtures[1]

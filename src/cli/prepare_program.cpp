@@ -1,0 +1,47 @@
+#include "cli/prepare_program.h"
+
+#include <unistd.h>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/terminal_text.h"
+#include "toolkit/runtime.h"
+
+namespace tavrik {
+namespace {
+
+constexpr int kFailed = 1;
+
+// The places the program may be, from the folder of this very executable (not
+// from PATH, nor from the name it was started by).
+std::vector<std::filesystem::path> Candidates() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const std::filesystem::path folder = self.parent_path();
+    return {folder / kPrepareProgram, (folder / TAVRIK_PREPARE_FROM_BINDIR / kPrepareProgram).lexically_normal()};
+}
+
+}  // namespace
+
+int RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::string looked;
+    for (const std::filesystem::path& candidate : Candidates()) {
+        ::execv(candidate.c_str(), args.data());
+        if (errno != ENOENT) {
+            err << OneLine("Cannot run \"" + candidate.string() + "\", which prepare needs. " + OsErrorText(errno)) << ".\n";
+            return kFailed;
+        }
+        looked += (looked.empty() ? "\"" : " or \"") + candidate.string() + "\"";
+    }
+    err << OneLine("prepare needs the program " + std::string(kPrepareProgram) + ", which is not installed: there is no " +
+                   (looked.empty() ? "way to tell where tavrik-cli is" : looked))
+        << ".\n";
+    return kFailed;
+}
+
+}  // namespace tavrik
