@@ -1,0 +1,350 @@
+#!/usr/bin/python3
+"""tavrik-cli prepare on pictures of every common format, made by ImageMagick:
+the bitmap it writes is taken by `image`, and the listing, read back by
+python's intelhex, holds the picture's dark parts as set bits, dot for dot
+where ImageMagick's own framing and threshold of the same picture is clear."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from intelhex import IntelHex
+
+from bitmaps import HEIGHT, WIDTH, read_bytes
+
+CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
+
+# Drawn large, with parts of every lightness the threshold must tell apart:
+# black, a dark navy, a light yellow that must stay white, and white.
+SCENE = ["-size", "200x120", "xc:white",
+         "-fill", "black", "-draw", "circle 60,60 60,14",
+         "-fill", "#000050", "-draw", "rectangle 120,20 180,55",
+         "-fill", "#FFFFB0", "-draw", "rectangle 120,70 180,105",
+         "-fill", "black", "-draw", "rectangle 125,75 140,100",
+         "-stroke", "black", "-strokewidth", "8", "-draw", "line 10,110 190,110"]
+# The same on a transparent canvas: the parts drawn are opaque, the rest is
+# transparent black, which must come out white.
+CLEAR_SCENE = ["-size", "200x120", "xc:none",
+               "-fill", "black", "-draw", "circle 60,60 60,14",
+               "-fill", "rgba(0,0,0,0.3)", "-draw", "rectangle 120,20 180,100"]
+
+FRAMES = {"--fit": ["-resize", "84x48", "-gravity", "center", "-extent", "84x48"],
+          "--fill": ["-resize", "84x48^", "-gravity", "center", "-extent", "84x48"],
+          "--stretch": ["-resize", "84x48!"]}
+
+
+def run(*args, cwd):
+    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+
+
+def convert(*args):
+    subprocess.run(["convert", *args], check=True)
+
+
+def pbm_dots(args):
+    """The dots of what ImageMagick writes as a plain PBM (1 = black), top row first."""
+    out = subprocess.run(["convert", *args, "-compress", "none", "pbm:-"], check=True,
+                         capture_output=True, text=True).stdout.split()
+    width, height = int(out[1]), int(out[2])
+    bits = [int(v) for v in "".join(out[3:])]
+    return [[bits[r * width + c] == 1 for c in range(width)] for r in range(height)]
+
+
+def reference(picture, frame="--fit", threshold=50):
+    """ImageMagick's framing of the picture on white, thresholded on its grey."""
+    return pbm_dots([picture, "-background", "white", "-flatten", *FRAMES[frame],
+                     "-colorspace", "Gray", "-threshold", f"{threshold}%"])
+
+
+def listing_dots(hex_path):
+    """The dots of the listing's one display image, read back by intelhex: byte
+    c of bank b holds column c of dot rows 8b to 8b + 7, bit 0 the top one."""
+    image = IntelHex(hex_path).tobinarray(start=0, size=WIDTH * HEIGHT // 8)
+    return [[(image[(r // 8) * WIDTH + c] >> (r % 8)) & 1 == 1 for c in range(WIDTH)] for r in range(HEIGHT)]
+
+
+def grey_picture(path, rows):
+    """An 84 x 48 picture of exactly these grey values (rows of 84), so that no
+    resampling comes between the values and the dots."""
+    pgm = path + ".pgm"
+    with open(pgm, "w") as out:
+        out.write(f"P2\n{WIDTH} {HEIGHT}\n255\n")
+        for row in rows:
+            out.write(" ".join(str(v) for v in row) + "\n")
+    convert(pgm, path)
+    return path
+
+
+def off_edge(dots, expected):
+    """The dots that differ where the expected picture is the same all round
+    them: a difference at an edge is resampling, anywhere else a fault."""
+    bad = []
+    for r in range(HEIGHT):
+        for c in range(WIDTH):
+            if dots[r][c] == expected[r][c]:
+                continue
+            around = {expected[y][x] for y in range(max(r - 1, 0), min(r + 2, HEIGHT))
+                      for x in range(max(c - 1, 0), min(c + 2, WIDTH))}
+            if len(around) == 1:
+                bad.append((c, r))
+    return bad
+
+
+def count(dots, columns=range(WIDTH)):
+    return sum(row[c] for row in dots for c in columns)
+
+
+class Prepare(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tavrik-prepare-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def prepare(self, picture, *options, name="out.bmp"):
+        out = self.path(name)
+        result = run("prepare", picture, "-o", out, *options, cwd=self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, ""), picture)
+        return out
+
+    def listed(self, bitmap):
+        """The bitmap through `image` as a user runs it, with no --as-is, read back."""
+        hex_path = self.path("temp.hex")
+        result = run("image", bitmap, "-o", hex_path, cwd=self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        return listing_dots(hex_path)
+
+    def assertLike(self, dots, expected):
+        bad = off_edge(dots, expected)
+        self.assertEqual(bad, [], "dots that differ away from any edge")
+        differing = sum(a != b for row_a, row_b in zip(dots, expected) for a, b in zip(row_a, row_b))
+        # Upscaling filters differ most: a circle grown 1.4 times comes out a dot wider in places.
+        self.assertLess(differing, 0.06 * WIDTH * HEIGHT)
+
+    def test_every_format_comes_out_as_its_dark_parts(self):
+        scene = self.path("scene.png")
+        convert(*SCENE, scene)
+        top_down = self.path("top_down.bmp")
+        convert(scene, "-type", "truecolor", "BMP3:" + top_down)
+        data = bytearray(read_bytes(top_down))
+        offset, width, height = (int.from_bytes(data[at:at + 4], "little") for at in (10, 18, 22))
+        row = (3 * width + 3) // 4 * 4
+        rows = [data[offset + i * row: offset + (i + 1) * row] for i in range(height)]
+        data[22:26] = (-height).to_bytes(4, "little", signed=True)
+        data[offset:] = b"".join(reversed(rows))
+        with open(top_down, "wb") as out:
+            out.write(data)
+        formats = [
+            ("png", "PNG24:"), ("palette.png", "PNG8:"), ("grey.png", "-colorspace", "Gray", "PNG:"),
+            ("deep.png", "-depth", "16", "PNG48:"), ("photo.jpg", "-quality", "90", "JPEG:"),
+            ("cmyk.jpg", "-colorspace", "CMYK", "JPEG:"), ("gif", "GIF:"), ("webp", "-quality", "90", "WEBP:"),
+            ("lossless.webp", "-define", "webp:lossless=true", "WEBP:"), ("tiff", "-compress", "lzw", "TIFF:"),
+            ("deep.tiff", "-depth", "16", "TIFF:"), ("24.bmp", "-type", "truecolor", "BMP3:"),
+            ("8.bmp", "-type", "palette", "BMP3:"), ("rle.bmp", "-type", "palette", "-compress", "RLE", "BMP3:"),
+            ("4.bmp", "-colors", "8", "-type", "palette", "BMP3:"), ("1.bmp", "-threshold", "50%", "-type",
+                                                                    "bilevel", "BMP3:"),
+            ("v5.bmp", "-type", "truecolor", "BMP:")]
+        pictures = [top_down]
+        for name, *args in formats:
+            path = self.path("scene." + name)
+            convert(scene, *args[:-1], args[-1] + path)
+            pictures.append(path)
+        self.assertEqual(read_bytes(self.path("scene.rle.bmp"))[30], 1)  # RLE8 indeed
+        self.assertEqual(read_bytes(self.path("scene.4.bmp"))[28], 4)
+        for picture in pictures:
+            with self.subTest(os.path.basename(picture)):
+                bitmap = self.prepare(picture)
+                expected = reference(picture)
+                self.assertGreater(count(expected), 400)
+                self.assertLike(self.listed(bitmap), expected)
+
+    def test_the_bitmap_is_the_usual_one_bit_file_that_a_viewer_shows_as_listed(self):
+        scene = self.path("scene.png")
+        convert(*SCENE, scene)
+        bitmap = self.prepare(scene)
+        data = read_bytes(bitmap)
+        self.assertEqual(len(data), 638)
+        self.assertEqual(data[:2] + data[10:11] + data[28:29], b"BM\x3e\x01")
+        self.assertGreater(int.from_bytes(data[22:26], "little", signed=True), 0)  # bottom row first
+        self.assertEqual(data[54:62], b"\xff\xff\xff\x00\x00\x00\x00\x00")  # entry 0 white, entry 1 black
+        self.assertEqual(pbm_dots([bitmap]), self.listed(bitmap))
+        check = run("preview", self.path("temp.hex"), "--from", bitmap, cwd=self.dir)
+        self.assertEqual(check.returncode, 0, check.stderr)
+        self.assertIn("image 1: every dot matches " + bitmap + "\n", check.stdout)
+        self.assertNotIn("note:", check.stdout)
+
+    def test_each_framing_against_imagemagick(self):
+        # Wider than the display, and taller, so that each framing has something to do; of
+        # sizes that leave even margins, as ImageMagick centres an odd one a dot lower.
+        for size in ("210x60", "60x120"):
+            picture = self.path(f"shape{size}.png")
+            convert("-size", size, "xc:white", "-fill", "black", "-draw", "circle 30,30 30,8",
+                    "-draw", f"rectangle 0,0 {int(size.split('x')[0]) - 1},5", picture)
+            for frame in FRAMES:
+                with self.subTest(size=size, frame=frame):
+                    self.assertLike(self.listed(self.prepare(picture, frame)), reference(picture, frame))
+
+    def test_transparent_parts_are_background(self):
+        for name, fmt in (("clear.png", "PNG32:"), ("clear16.png", "PNG64:"), ("clear.webp", "WEBP:"),
+                          ("clear.tiff", "TIFF:"), ("clear.bmp", "BMP:")):
+            with self.subTest(name):
+                picture = self.path(name)
+                convert(*CLEAR_SCENE, "-define", "webp:lossless=true", fmt + picture)
+                dots = self.listed(self.prepare(picture))
+                self.assertLike(dots, reference(picture))
+                self.assertEqual(count(dots, range(50, WIDTH)), 0)  # the faint rectangle is light on white
+                self.assertGreater(count(dots), 300)  # the opaque circle is there
+        # A GIF whose transparent colour is black.
+        gif = self.path("clear.gif")
+        convert("-size", "200x120", "xc:black", "-fill", "white", "-draw", "rectangle 100,0 199,119",
+                "-transparent", "black", gif)
+        self.assertEqual(count(self.listed(self.prepare(gif))), 0)
+
+    def test_threshold_and_invert_on_exact_greys(self):
+        values = [min(255, 25 * (c * 11 // WIDTH)) for c in range(WIDTH)]  # 11 bands: 0, 25, ... 250
+        bands = grey_picture(self.path("bands.png"), [values] * HEIGHT)
+        for threshold in (0, 10, 30, 50, 98, 100):
+            for invert in (False, True):
+                with self.subTest(threshold=threshold, invert=invert):
+                    options = ["--threshold", str(threshold)] + (["--invert"] if invert else [])
+                    dots = self.listed(self.prepare(bands, *options))
+                    dark = [v < threshold * 255 / 100 for v in values]
+                    self.assertEqual(dots, [[d != invert for d in dark]] * HEIGHT)
+        white = grey_picture(self.path("white.png"), [[255] * WIDTH] * HEIGHT)
+        self.assertEqual(count(self.listed(self.prepare(white, "--threshold", "100"))), 0)
+
+    def test_each_dither_keeps_the_greys(self):
+        gradient = grey_picture(self.path("gradient.png"),
+                                [[round(255 * c / (WIDTH - 1)) for c in range(WIDTH)]] * HEIGHT)
+        grey = grey_picture(self.path("grey.png"), [[128] * WIDTH] * HEIGHT)
+        self.assertEqual(count(self.listed(self.prepare(grey))), 0)  # without dither: all light
+        seen = {}
+        for method in ("floyd-steinberg", "atkinson", "ordered"):
+            with self.subTest(method):
+                dots = self.listed(self.prepare(gradient, "--dither", method))
+                for band in range(4):  # each quarter of the gradient holds its share of dark dots
+                    columns = range(band * 21, band * 21 + 21)
+                    mean = sum(1 - c / (WIDTH - 1) for c in columns) / len(columns)
+                    self.assertAlmostEqual(count(dots, columns) / (21 * HEIGHT), mean, delta=0.08)
+                half = self.listed(self.prepare(grey, "--dither", method))
+                self.assertAlmostEqual(count(half) / (WIDTH * HEIGHT), 0.5, delta=0.03)
+                inverted = self.listed(self.prepare(gradient, "--dither", method, "--invert"))
+                self.assertEqual(inverted, [[not d for d in row] for row in dots])
+                seen[method] = dots
+        self.assertEqual(len({str(d) for d in seen.values()}), 3)
+        # An 8 x 8 Bayer matrix: every whole tile of mid grey holds exactly 32 dark dots.
+        ordered = self.listed(self.prepare(grey, "--dither", "ordered"))
+        for tile_row in range(HEIGHT // 8):
+            for tile_column in range(WIDTH // 8):
+                tile = sum(ordered[tile_row * 8 + y][tile_column * 8 + x] for y in range(8) for x in range(8))
+                self.assertEqual(tile, 32, (tile_column, tile_row))
+
+    def test_what_is_not_a_picture_is_refused_and_nothing_is_written(self):
+        scene = self.path("scene.png")
+        convert(*SCENE, scene)
+        jpeg = self.path("scene.jpg")
+        convert(scene, jpeg)
+        cases = {"text.png": b"not a picture at all\n", "empty.png": b"",
+                 "cut.png": read_bytes(scene)[:300], "cut.jpg": read_bytes(jpeg)[:2000]}
+        for name, data in cases.items():
+            with open(self.path(name), "wb") as out:
+                out.write(data)
+        os.mkdir(self.path("folder.png"))
+        rows = [
+            ("text.png", "it is not a picture in any format read here, such as PNG, JPEG, GIF, WebP, TIFF or BMP"),
+            ("empty.png", "it is not a picture in any format read here, such as PNG, JPEG, GIF, WebP, TIFF or BMP"),
+            ("cut.png", None), ("cut.jpg", None),
+            ("missing.png", f'Cannot open file "{self.path("missing.png")}". No such file or directory.'),
+            ("folder.png", f'Cannot open file "{self.path("folder.png")}". Is a directory.'),
+            ("/dev/null", 'Cannot open file "/dev/null". Not a regular file.'),
+        ]
+        earlier = b"the earlier bytes"
+        for name, why in rows:
+            for existing in (False, True):
+                with self.subTest(name=name, existing=existing):
+                    out = self.path("out.bmp")
+                    if existing:
+                        with open(out, "wb") as handle:
+                            handle.write(earlier)
+                    elif os.path.exists(out):
+                        os.remove(out)
+                    picture = self.path(name)
+                    result = run("prepare", picture, "-o", out, cwd=self.dir)
+                    self.assertEqual(result.returncode, 1)
+                    if why is None or why.startswith("it "):
+                        self.assertTrue(result.stderr.startswith(f'Cannot read the picture "{picture}": '),
+                                        result.stderr)
+                        if why:
+                            self.assertEqual(result.stderr, f'Cannot read the picture "{picture}": {why}.\n')
+                        self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                    else:
+                        self.assertEqual(result.stderr, why + "\n")
+                    self.assertEqual(read_bytes(out) if existing else os.path.exists(out),
+                                     earlier if existing else False)
+                    self.assertEqual(sorted(os.listdir(self.dir)),
+                                     sorted(list(cases) + ["folder.png", "scene.png", "scene.jpg"]
+                                            + (["out.bmp"] if existing else [])))
+
+    def test_the_picture_is_never_overwritten(self):
+        picture = self.path("logo.bmp")
+        convert(*SCENE, "BMP3:" + picture)
+        before = read_bytes(picture)
+        os.link(picture, self.path("same.bmp"))
+        for out in ("logo.bmp", "./logo.bmp", "same.bmp"):
+            with self.subTest(out):
+                result = run("prepare", picture, "-o", out, cwd=self.dir)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("would be lost: nothing was written", result.stderr)
+                self.assertEqual(read_bytes(picture), before)
+
+    def test_a_wrong_command_line_is_a_usage_error(self):
+        scene = self.path("scene.png")
+        convert(*SCENE, scene)
+        rows = [
+            ([scene], "prepare needs -o BITMAP.bmp, the bitmap to write"),
+            ([scene, "-o", "out.BMP"], 'the bitmap prepare writes must have the extension ".bmp", written in lower '
+                                       "case"),
+            ([scene, "-o", "out.png"], 'the bitmap prepare writes must have the extension ".bmp", written in lower '
+                                       "case"),
+            (["-o", "out.bmp"], "prepare takes exactly one picture"),
+            ([scene, scene, "-o", "out.bmp"], "prepare takes exactly one picture"),
+            ([scene, "-o", "out.bmp", "--fit", "--fill"], "give one of --fit, --fill and --stretch"),
+            ([scene, "-o", "out.bmp", "--threshold", "101"], "--threshold takes a percentage of white, 0 to 100"),
+            ([scene, "-o", "out.bmp", "--threshold", "-5"], "--threshold takes a percentage of white, 0 to 100"),
+            ([scene, "-o", "out.bmp", "--threshold"], "--threshold takes a percentage of white, 0 to 100"),
+            ([scene, "-o", "out.bmp", "--dither", "random"], "--dither takes floyd-steinberg, atkinson or ordered"),
+            ([scene, "-o", "out.bmp", "--sharpen"], 'unknown option "--sharpen"'),
+        ]
+        for args, problem in rows:
+            with self.subTest(args=args[1:]):
+                result = run("prepare", *args, cwd=self.dir)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.splitlines()[0], "tavrik-cli: " + problem)
+                self.assertIn("tavrik-cli prepare PICTURE -o BITMAP.bmp", result.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["scene.png"])
+        # Options in the other ways a shell user writes them.
+        for args in (["--threshold=40", "--dither=atkinson"], ["--", scene]):
+            with self.subTest(args=args):
+                result = run("prepare", *([scene] if args[0] != "--" else []), "-o", "out.bmp", *args, cwd=self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_without_its_program_prepare_says_what_is_missing(self):
+        lone = self.path("bin")
+        os.mkdir(lone)
+        shutil.copy(CLI, lone)
+        result = subprocess.run([os.path.join(lone, "tavrik-cli"), "prepare", "x.png", "-o", "x.bmp"],
+                                cwd=self.dir, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr,
+                         f'prepare needs the program tavrik-prepare, which is not installed: there is no '
+                         f'"{lone}/tavrik-prepare" or "{self.dir}/libexec/tavrik/tavrik-prepare".\n')
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
