@@ -530,3 +530,27 @@ TEST(DecodeBmp, ReadsFilesMadeByImageMagick) {
 }
 
 }  // namespace
+
+// Written files are read back by the decoder the preview trusts; a width that
+// is not a whole number of bytes shows the padding of each row.
+TEST(EncodeOneBitBmp, WritesWhatTheDecoderReadsBack) {
+    for (const auto& [width, height] : {std::pair{84, 48}, std::pair{33, 3}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<bool> bits;
+        for (int i = 0; i < width * height; ++i) bits.push_back((i * 7 + i / width) % 3 == 0);
+        const std::string file = tavrik::EncodeOneBitBmp(width, height, bits, 0xFFFFFF, 0x102030);
+        const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+        EXPECT_EQ(file.size(), 62 + rowBytes * static_cast<std::size_t>(height));
+        const Bitmap b = DecodeBmp(Bytes(file.begin(), file.end()));
+        EXPECT_EQ(b.Width, width);
+        EXPECT_EQ(b.Height, height);
+        EXPECT_EQ(b.BitCount, 1);
+        EXPECT_FALSE(b.TopDown);
+        EXPECT_FALSE(b.Compressed);
+        EXPECT_EQ(b.PixelOffset, 62u);
+        Pixels expected;
+        for (const bool bit : bits) expected.push_back(bit ? 0xFF102030 : kWhite);
+        EXPECT_EQ(b.Pixels, expected);
+        EXPECT_EQ(b.Bits, std::vector<std::uint8_t>(bits.begin(), bits.end()));
+    }
+}

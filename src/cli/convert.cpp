@@ -92,8 +92,8 @@ void RefuseMisreadBitmap(const std::string& file) {
     if (!why.empty())
         throw Exception("Cannot convert \"" + file + "\": " + why +
                         ". Its listing would not show its picture: make an 84 x 48 one-bit bitmap of it with "
-                        "\"tavrik-cli prepare " + ShellWord(file) +
-                        " -o NEW.bmp\", or give --as-is to take its bytes as the window does");
+                        "\"tavrik-cli prepare " +
+                        ShellWord(file) + " -o NEW.bmp\", or give --as-is to take its bytes as the window does");
 }
 
 // The file the conversion writes: under -o, the form's own name for a listing,

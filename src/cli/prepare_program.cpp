@@ -33,12 +33,14 @@ int RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
     for (const std::filesystem::path& candidate : Candidates()) {
         ::execv(candidate.c_str(), args.data());
         if (errno != ENOENT) {
-            err << OneLine("Cannot run \"" + candidate.string() + "\", which prepare needs. " + OsErrorText(errno)) << ".\n";
+            err << OneLine("Cannot run \"" + candidate.string() + "\", which prepare needs. " + OsErrorText(errno))
+                << ".\n";
             return kFailed;
         }
         looked += (looked.empty() ? "\"" : " or \"") + candidate.string() + "\"";
     }
-    err << OneLine("prepare needs the program " + std::string(kPrepareProgram) + ", which is not installed: there is no " +
+    err << OneLine("prepare needs the program " + std::string(kPrepareProgram) +
+                   ", which is not installed: there is no " +
                    (looked.empty() ? "way to tell where tavrik-cli is" : looked))
         << ".\n";
     return kFailed;

@@ -16,8 +16,8 @@ struct Share {
 // Where each dot's error goes; Atkinson passes on only three quarters of it,
 // which keeps dark and light areas clean at the cost of some grey.
 const std::vector<Share> kFloydSteinberg{{1, 0, 7 / 16.0}, {-1, 1, 3 / 16.0}, {0, 1, 5 / 16.0}, {1, 1, 1 / 16.0}};
-const std::vector<Share> kAtkinson{{1, 0, 1 / 8.0},  {2, 0, 1 / 8.0}, {-1, 1, 1 / 8.0},
-                                   {0, 1, 1 / 8.0},  {1, 1, 1 / 8.0}, {0, 2, 1 / 8.0}};
+const std::vector<Share> kAtkinson{{1, 0, 1 / 8.0}, {2, 0, 1 / 8.0}, {-1, 1, 1 / 8.0},
+                                   {0, 1, 1 / 8.0}, {1, 1, 1 / 8.0}, {0, 2, 1 / 8.0}};
 
 DotBits Diffuse(const DotLightness& lightness, double threshold, const std::vector<Share>& shares) {
     std::vector<double> value(lightness.begin(), lightness.end());

@@ -4,8 +4,8 @@
 #include <vips/vips8>
 
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -29,10 +29,11 @@ void StartImaging() {
     static std::once_flag started;
     std::call_once(started, [] {
         ::setenv("VIPSHOME", "/nonexistent", 1);
-        if (VIPS_INIT("tavrik-prepare") != 0) throw Exception("The imaging library cannot start: " + std::string(vips_error_buffer()));
+        if (VIPS_INIT("tavrik-prepare") != 0)
+            throw Exception("The imaging library cannot start: " + std::string(vips_error_buffer()));
         // Its warnings on damaged files would reach the user beside our own error.
-        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
-                          nullptr);
+        g_log_set_handler(
+            "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
 }
 
@@ -98,7 +99,8 @@ DotLightness Lightness(vips::VImage image) {
     // To 8-bit sRGB first, whatever the picture holds (16 bits, grey, CMYK, Lab),
     // so that the background below is white in any of them.
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.has_alpha()) image = image.flatten(vips::VImage::option()->set("background", 255.0)->set("max_alpha", 255.0));
+    if (image.has_alpha())
+        image = image.flatten(vips::VImage::option()->set("background", 255.0)->set("max_alpha", 255.0));
     image = image.colourspace(VIPS_INTERPRETATION_B_W);
     if (image.bands() > 1) image = image.extract_band(0);
     image = image.gravity(VIPS_COMPASS_DIRECTION_CENTRE, kDisplayColumns, kDisplayRows,
