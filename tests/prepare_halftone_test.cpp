@@ -56,7 +56,7 @@ TEST(Halftone, DiffusionKeepsTheShareOfDarkDots) {
         EXPECT_NEAR(Dark(Halftone(Uniform(value), {50, Dither::Ordered, false})), share * kDisplayDots,
                     0.02 * kDisplayDots);
     }
-    EXPECT_NEAR(Dark(Halftone(Uniform(128), {50, Dither::Atkinson, false})), kDisplayDots / 2, 0.02 * kDisplayDots);
+    EXPECT_NEAR(Dark(Halftone(Uniform(128), {50, Dither::Atkinson, false})), kDisplayDots / 2.0, 0.02 * kDisplayDots);
     EXPECT_LT(Dark(Halftone(Uniform(240), {50, Dither::Atkinson, false})),
               Dark(Halftone(Uniform(240), {50, Dither::FloydSteinberg, false})));
 }

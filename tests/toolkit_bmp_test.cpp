@@ -537,6 +537,7 @@ TEST(EncodeOneBitBmp, WritesWhatTheDecoderReadsBack) {
     for (const auto& [width, height] : {std::pair{84, 48}, std::pair{33, 3}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         std::vector<bool> bits;
+        bits.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         for (int i = 0; i < width * height; ++i) bits.push_back((i * 7 + i / width) % 3 == 0);
         const std::string file = tavrik::EncodeOneBitBmp(width, height, bits, 0xFFFFFF, 0x102030);
         const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;

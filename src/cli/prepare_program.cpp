@@ -27,6 +27,7 @@ std::vector<std::filesystem::path> Candidates() {
 
 int RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     std::string looked;

@@ -357,7 +357,7 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
 std::string EncodeOneBitBmp(int width, int height, const std::vector<bool>& bits, std::uint32_t colour0,
                             std::uint32_t colour1) {
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
-    const std::size_t pixelsAt = kFileHeaderSize + kInfoHeaderSize + 2 * 4;
+    const std::size_t pixelsAt = kFileHeaderSize + kInfoHeaderSize + std::size_t{2} * 4;  // two palette entries
     const std::size_t size = pixelsAt + rowBytes * static_cast<std::size_t>(height);
     std::string file;
     const auto put = [&file](std::uint32_t value, int bytes) {
@@ -381,11 +381,11 @@ std::string EncodeOneBitBmp(int width, int height, const std::vector<bool>& bits
     put(colour0, 4);
     put(colour1, 4);
     for (int y = height - 1; y >= 0; --y) {
-        std::string row(rowBytes, '\0');
+        std::vector<std::uint8_t> row(rowBytes, 0);
         for (int x = 0; x < width; ++x)
             if (bits.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)))
-                row[static_cast<std::size_t>(x) / 8] |= static_cast<char>(0x80 >> (x % 8));
-        file += row;
+                row[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        file.append(row.begin(), row.end());
     }
     return file;
 }
