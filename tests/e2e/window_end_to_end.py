@@ -389,6 +389,19 @@ def read_listing(path):
     return data if data.endswith(b":00000001FF\r\n") else None
 
 
+def listed_image(path):
+    """The bytes of a listing's data records, in address order from 0."""
+    data = {}
+    with open(path) as handle:
+        for line in handle:
+            record = bytes.fromhex(line.strip()[1:])
+            if record[3] == 0:
+                address = int.from_bytes(record[1:3], "big")
+                for i, byte in enumerate(record[4:4 + record[0]]):
+                    data[address + i] = byte
+    return bytes(data[i] for i in range(len(data)))
+
+
 def drive(session, cli, wid, left, top, shot):
     folder = session.folder
     menu = shot.menu
@@ -444,6 +457,28 @@ def drive(session, cli, wid, left, top, shot):
     shot = session.wait_for_shot("SAVE to grey out", wid, menu, lambda s: button_look(s, SAVE) == "greyed")
     check_buttons(shot, "greyed", "greyed", "after SAVE")
 
+    # A bitmap that prepare made from a picture shows in Image1 as the display will show its listing.
+    picture, prepared = os.path.join(folder, "logo.png"), os.path.join(folder, "logo.bmp")
+    subprocess.run(["convert", "-size", "200x120", "xc:white", "-fill", "black", "-draw", "circle 60,60 60,20",
+                    "-draw", "rectangle 120,10 190,40", picture], check=True)
+    for args in (["prepare", picture, "-o", prepared], ["image", prepared, "-o", "logo.hex"]):
+        result = subprocess.run([cli, *args], cwd=cli_folder, capture_output=True, text=True, timeout=TIMEOUT)
+        expect(result.returncode == 0, f"tavrik-cli {args[0]} failed: {result.stderr}")
+    image = listed_image(os.path.join(cli_folder, "logo.hex"))
+    set_dots = {(c, r) for c in range(WIDTH) for r in range(HEIGHT) if image[(r // 8) * WIDTH + c] >> (r % 8) & 1}
+    expect(len(set_dots) > 500, f"the prepared listing should hold the picture; it has {len(set_dots)} set dots")
+    session.click(left + (open_ink[0] + open_ink[-1]) // 2, top + menu // 2)
+    dialog = session.wait_for('the file dialog "Open" for the prepared bitmap', session.dialog)
+    session.type_name(dialog, prepared)
+    session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
+    try:
+        session.wait_for_shot("Image1 to show the prepared bitmap", wid, menu,
+                              lambda s: not picture_faults(s, set_dots))
+    except Failure as failure:
+        wrong = picture_faults(session.last, set_dots)
+        raise Failure(f"{failure}: Image1 should show the listing's set dots dark; {len(wrong)} screen pixels "
+                      f"differ, first {wrong[:3]}") from None
+
 
 def main(tavrik, cli, desktop):
     folder = tempfile.mkdtemp(prefix="tavrik-window-")
@@ -493,7 +528,8 @@ def main(tavrik, cli, desktop):
     if ok:
         dialog = "the desktop's (GTK) file dialog under openbox" if desktop else "Qt's own file dialog"
         print(f"PASS with {dialog}: window layout at start; Open with a missing name warns and lets the user "
-              "try again; Open -> ADD -> SAVE gives the same temp.hex as tavrik-cli")
+              "try again; Open -> ADD -> SAVE gives the same temp.hex as tavrik-cli; a bitmap from "
+              "prepare shows as its listing")
     return 0 if ok else 1
 
 
