@@ -24,8 +24,7 @@ std::string Lines(const HexBatch& batch) {
 
 // Says what the data is when it is not display images.
 std::string NotImages(const HexBatch& batch) {
-    const bool textImage = batch.Segments.size() == 1 && batch.Segments.front().Start == 0 &&
-                           batch.Segments.front().Bytes.size() == static_cast<std::size_t>(kTextImageBytes);
+    const bool textImage = IsTextImage(batch);
     const std::string notImages = "not whole images of " + std::to_string(kDisplayImageBytes) + " bytes\n";
     return textImage ? "  a text image of " + std::to_string(kTextImageBytes) + " bytes, " + notImages
                      : "  " + notImages;

@@ -8,7 +8,7 @@ namespace tavrik {
 
 const char kUsage[] =
     "Usage: tavrik-cli image [-o FILE] [--format hex|bin|c] [--as-is] BITMAP...\n"
-    "       tavrik-cli text [-o FILE] [--format hex|bin|c] TEXT\n"
+    "       tavrik-cli text [-o FILE] [--format hex|bin|c] [--strict] [--transliterate] TEXT\n"
     "       tavrik-cli check LISTING.hex\n"
     "       tavrik-cli preview LISTING.hex [-o PICTURE.png] [--scale N] [--batch N] [--from BITMAP]...\n"
     "       tavrik-cli prepare PICTURE -o BITMAP.bmp [--fit | --fill | --stretch] [--threshold PERCENT]\n"
@@ -21,7 +21,11 @@ const char kUsage[] =
     "         bottom row first is refused, as its listing would garble it: prepare\n"
     "         makes one from any picture; --as-is takes its bytes as the window does.\n"
     "text     opens a text (.txt) and saves its 8192-byte image of display codes as\n"
-    "         Intel HEX to text.hex in the current folder, or to FILE.\n"
+    "         Intel HEX to text.hex in the current folder, or to FILE. Each character\n"
+    "         the display's table lacks is warned of as FILE:LINE:COLUMN, with the\n"
+    "         code it shows as, and so are line breaks and a text cut at 8192 codes;\n"
+    "         --strict makes them errors, and --transliterate takes the accents and\n"
+    "         other marks off letters first.\n"
     "         --format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
     "         header with one array per image (temp.h, text.h).\n"
     "check    reads an Intel HEX file strictly and prints its batches, address ranges\n"

@@ -7,11 +7,15 @@
 #include "cli/bitmap_fit.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
+#include "cli/text_report.h"
+#include "cli/transliteration.h"
 #include "display/geometry.h"
 #include "hex/format.h"
 #include "hex/listed_images.h"
 #include "hex/reader.h"
 #include "text/text_listing.h"
+#include "text/text_scan.h"
+#include "text/text_warnings.h"
 #include "toolkit/runtime.h"
 #include "toolkit/safe_file.h"
 
@@ -148,7 +152,26 @@ int ConvertText(const std::string& executable, const ConvertRequest& request, st
     if (!driver.Run("", [&] { RefuseOutputAmongInputs(output, request.Files); })) return kFailed;
     if (request.Form == OutputForm::Hex) form.TextListingName = output;
     if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
-    if (!driver.Open(request.Files.front(), ".txt", "text")) return kFailed;
+    const std::string& file = request.Files.front();
+    if (!driver.Open(file, ".txt", "text")) return kFailed;
+    TRichEdit& pane = form.RichEdit1;
+    std::u32string original;
+    if (request.Transliterate) {
+        original = pane.Text();
+        pane.SetText(FoldMarks(original));  // as if typed into the pane before SAVE
+    }
+    const TextWarnings warnings = WarnText(pane, form.State.CharCode);
+    if (warnings.Any()) {
+        const auto placeOf = [&](int position) {
+            const auto at = static_cast<std::size_t>(position);
+            return request.Transliterate ? PlaceOf(original, OriginOf(original, at)) : PlaceOf(pane.Text(), at);
+        };
+        err << TextWarningLines(file, warnings, placeOf, request.Strict);
+        if (request.Strict) {
+            err << OneLine(file) << ": nothing was written: --strict makes these errors\n";
+            return kFailed;
+        }
+    }
     if (request.Form == OutputForm::Hex) return driver.Run(output, [&] { form.Speed2Click(); }) ? 0 : kFailed;
 
     const bool done = driver.Run(output, [&] {

@@ -12,14 +12,18 @@ struct ConvertRequest {
     std::string Output;  // empty: the form's default name for the chosen form
     std::vector<std::string> Files;
     OutputForm Form = OutputForm::Hex;
-    bool AsIs = false;  // take a bitmap's bytes as the window does, even where they garble its picture
+    bool AsIs = false;           // take a bitmap's bytes as the window does, even where they garble its picture
+    bool Strict = false;         // a text that the display will not show as written is an error
+    bool Transliterate = false;  // take the marks off letters before the codes are drawn
 };
 
 // The form's own commands on the files, as a user would give them in the
 // window: Open and ADD for each bitmap, then SAVE; Open and SAVE for a text. An
 // Intel HEX listing is the window's file byte for byte; the other forms hold the
 // same bytes. A bitmap whose listing would not show its picture is refused
-// before anything is done, unless AsIs. Returns the exit status; errors go to `err`.
+// before anything is done, unless AsIs. What of a text the display will not show
+// as written is warned of, an error under Strict. Returns the exit status;
+// errors and warnings go to `err`.
 int ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err);
 int ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err);
 

@@ -34,6 +34,10 @@ int Convert(const std::string& executable, const std::string& command, Arguments
             if (const auto problem = TakeOutput(args, option, request.Output)) return UsageError(*problem);
         } else if (command == "image" && args.IsOption("--as-is")) {
             request.AsIs = true;
+        } else if (command == "text" && args.IsOption("--strict")) {
+            request.Strict = true;
+        } else if (command == "text" && args.IsOption("--transliterate")) {
+            request.Transliterate = true;
         } else if (args.IsOption("--format")) {
             const auto value = args.Value();
             if (formatGiven) return UsageError("the format is given twice");

@@ -2,17 +2,25 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <sstream>
 
 #include "cli/check.h"
 #include "cli/png_file.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
+#include "cli/text_report.h"
 #include "hex/listed_images.h"
 #include "preview/display_picture.h"
 #include "preview/dot_raster.h"
 #include "preview/terminal_view.h"
+#include "text/display_codes.h"
+#include "text/text_scan.h"
 #include "toolkit/bmp.h"
+#include "toolkit/charset.h"
 #include "toolkit/errors.h"
+#include "toolkit/richedit.h"
+#include "toolkit/runtime.h"
 
 namespace tavrik {
 namespace {
@@ -134,6 +142,82 @@ void WritePicture(const std::vector<Shown>& shown, const PreviewRequest& request
         out << Verdict(i, shown[i], request.From.empty() ? "" : request.From[i]);
 }
 
+constexpr int kCodesPerLine = 64;
+
+// The batch shown when it is a text image; nothing when images are to be shown.
+const HexSegment* TextImageOf(const HexFile& file, const PreviewRequest& request) {
+    const auto batches = static_cast<int>(file.Batches.size());
+    if (request.Batch > batches || (request.Batch == 0 && batches != 1)) return nullptr;
+    const HexBatch& batch = file.Batches[static_cast<std::size_t>(request.Batch == 0 ? 0 : request.Batch - 1)];
+    return IsTextImage(batch) ? &batch.Segments.front() : nullptr;
+}
+
+// The characters the codes stand for: a blank as a space, a code that no
+// character yields as a box.
+std::string Characters(std::span<const std::uint8_t> codes) {
+    std::u32string text;
+    for (const std::uint8_t code : codes) text += CharacterOfCode(code).value_or(U'\u25AF');
+    return ToUtf8(text);
+}
+
+void PrintText(const HexSegment& image, int batch, std::ostream& out) {
+    const std::span<const std::uint8_t> codes(image.Bytes);
+    out << "text image, batch " << batch << ", " << RangeText(image.Start, image.End()) << ": " << kTextImageBytes
+        << " codes, " << kCodesPerLine
+        << " to a line; a blank shows as a space, \u25AF a code that no character yields\n";
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] != kBlankCode) shown = (i / kCodesPerLine + 1) * kCodesPerLine;
+    for (std::size_t at = 0; at < shown; at += kCodesPerLine)
+        out << HexDigits(at, 4) << " \u2502" << Characters(codes.subspan(at, kCodesPerLine)) << "\u2502\n";
+    if (shown < codes.size())
+        out << RangeText(static_cast<std::uint32_t>(shown), codes.size()) << ": blanks"
+            << (shown == 0 ? " only" : " to the end") << "\n";
+}
+
+// The codes the text gives, as tavrik-cli text makes them, against the listing's;
+// true when every one matches.
+bool CompareWithText(const HexSegment& image, const std::string& from, std::ostream& out) {
+    TRichEdit pane;
+    pane.LoadFromFile(from);
+    const TextScan scan = ScanText(pane, 0);  // a program just started: no code before the text
+    int differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < scan.Codes.size(); ++i)
+        if (scan.Codes[i] != image.Bytes[i] && differing++ == 0) first = i;
+    if (differing == 0) {
+        out << "text image: every code matches " << OneLine(from) << "\n";
+        return true;
+    }
+    const int source = scan.Sources[first];
+    const TextPlace place = PlaceOf(pane.Text(), source < 0 ? pane.Text().size() : static_cast<std::size_t>(source));
+    out << OneLine(from) << ":" << place.Line << ":" << place.Column << ": the listing's code at "
+        << HexDigits(first, 4) << " is " << CodeText(image.Bytes[first]) << ", the text gives "
+        << CodeText(scan.Codes[first]) << (source < 0 ? " past its end" : "") << "; " << differing << " of "
+        << kTextImageBytes << " codes differ\n";
+    return false;
+}
+
+int PreviewText(StepRunner& steps, const HexSegment& image, const PreviewRequest& request, std::ostream& out) {
+    if (!request.Png.empty()) {
+        steps.Fail(request.Listing,
+                   request.Listing + " is a text listing, which is shown in the terminal only: leave out -o");
+        return 1;
+    }
+    if (request.From.size() > 1) {
+        steps.Fail("", "A text listing is compared with one text: give --from once");
+        return 1;
+    }
+    std::ostringstream shown;
+    PrintText(image, request.Batch == 0 ? 1 : request.Batch, shown);
+    bool matches = true;
+    if (!request.From.empty() &&
+        !steps.Run(request.From.front(), [&] { matches = CompareWithText(image, request.From.front(), shown); }))
+        return 1;
+    out << shown.str();
+    return matches ? 0 : 1;
+}
+
 }  // namespace
 
 int PreviewListing(const std::string& executable, const PreviewRequest& request, std::ostream& out, std::ostream& err) {
@@ -143,12 +227,10 @@ int PreviewListing(const std::string& executable, const PreviewRequest& request,
     if (!request.Png.empty() && !steps.Run("", [&] { RefuseOutputAmongInputs(request.Png, inputs); })) return 1;
 
     HexFile file;  // the images point into it
+    if (!steps.Run(request.Listing, [&] { file = ReadHexFile(request.Listing); })) return 1;
+    if (const HexSegment* text = TextImageOf(file, request)) return PreviewText(steps, *text, request, out);
     std::vector<Shown> shown;
-    if (!steps.Run(request.Listing, [&] {
-            file = ReadHexFile(request.Listing);
-            shown = SelectImages(file, request);
-        }))
-        return 1;
+    if (!steps.Run(request.Listing, [&] { shown = SelectImages(file, request); })) return 1;
     if (!request.From.empty()) {
         if (!steps.Run("", [&] { CheckSourceCount(shown, request.From); })) return 1;
         for (std::size_t i = 0; i < shown.size(); ++i)

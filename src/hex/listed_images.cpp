@@ -6,6 +6,11 @@
 
 namespace tavrik {
 
+bool IsTextImage(const HexBatch& batch) {
+    return batch.Segments.size() == 1 && batch.Segments.front().Start == 0 &&
+           batch.Segments.front().Bytes.size() == static_cast<std::size_t>(kTextImageBytes);
+}
+
 bool HoldsWholeImages(const HexBatch& batch) {
     return std::all_of(batch.Segments.begin(), batch.Segments.end(),
                        [](const HexSegment& s) { return s.Bytes.size() % kDisplayImageBytes == 0; });

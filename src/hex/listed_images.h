@@ -18,6 +18,9 @@ struct ListedImage {
     std::uint64_t End() const { return std::uint64_t{Address} + kDisplayImageBytes; }
 };
 
+// True when the batch is a text image: one run of 8192 bytes from address 0.
+bool IsTextImage(const HexBatch& batch);
+
 // True when every run of data in the batch is whole images (a batch with no data is none).
 bool HoldsWholeImages(const HexBatch& batch);
 

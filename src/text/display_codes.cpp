@@ -33,11 +33,27 @@ constexpr std::array<int, 128> MakeTable() {
 
 constexpr std::array<int, 128> kTable = MakeTable();
 
+constexpr std::array<char32_t, 256> MakeInverse() {
+    std::array<char32_t, 256> inverse{};
+    for (char32_t c = 0; c < kTable.size(); ++c)
+        if (kTable[c] >= 0 && kTable[c] != kBlankCode) inverse[static_cast<std::size_t>(kTable[c])] = c;
+    inverse[kBlankCode] = U' ';
+    return inverse;
+}
+
+constexpr std::array<char32_t, 256> kInverse = MakeInverse();
+
 }  // namespace
 
 std::optional<int> DisplayCodeOf(char32_t c) {
     if (c >= kTable.size() || kTable[c] < 0) return std::nullopt;
     return kTable[c];
+}
+
+std::optional<char32_t> CharacterOfCode(int code) {
+    if (code < 0 || code >= static_cast<int>(kInverse.size()) || kInverse[static_cast<std::size_t>(code)] == 0)
+        return std::nullopt;
+    return kInverse[static_cast<std::size_t>(code)];
 }
 
 int NextDisplayCode(Unit7& u, TRichEdit& source) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+// The text with letters' accents and other marks taken off ("Čaká" becomes
+// "Caka"), by Unicode's canonical decomposition with the marks stripped; a
+// combining mark of its own goes, and a character that does not come down to
+// one other character stays as it is. Line breaks are untouched.
+std::u32string FoldMarks(std::u32string_view text);
+
+// The position in `original` of the character at `folded` in FoldMarks(original);
+// the end of the text for a position past it.
+std::size_t OriginOf(std::u32string_view original, std::size_t folded);
+
+}  // namespace tavrik
