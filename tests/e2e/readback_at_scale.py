@@ -3,11 +3,14 @@
 texts in UTF-8 and Windows-1250, converted by the tool and read back three ways
 (srec_cat, python's intelhex and a record-by-record parse here).  Every byte is
 compared with a display image worked out from the pixels as ImageMagick reads
-them, and with text codes worked out here from the display code rules.
+them, and with text codes worked out here from the display code rules; and
+what the tool says of each text (the characters the display lacks, the line
+breaks, the cut) with what the same working gives.
 
 Usage: /usr/bin/python3 tests/e2e/readback_at_scale.py PATH/TO/tavrik-cli
 """
 
+import codecs
 import os
 import random
 import re
@@ -122,6 +125,7 @@ def run_cli(cli, args, cwd):
     result = subprocess.run([cli, *args], cwd=cwd, capture_output=True, text=True)
     if result.returncode:
         raise Mismatch(f"tavrik-cli {' '.join(args)} exited {result.returncode}: {result.stderr}")
+    return result
 
 
 # --------------------------------------------------------------- bitmaps
@@ -388,9 +392,9 @@ def positions(data):
         if text.startswith("\ufeff"):
             text = text[1:]
     except UnicodeDecodeError:
-        # One character per byte either way; bytes that Windows-1250 leaves undefined
-        # become U+FFFD, which matches no row just as they do.
-        text = data.decode("cp1250", errors="replace")
+        # One character per byte either way; the bytes that Windows-1250 leaves
+        # undefined stand for the C1 control of the same value.
+        text = data.decode("cp1250", errors="c1")
     return re.sub("\r\n|\r|\n", "\r\n", text)
 
 
@@ -417,6 +421,66 @@ def text_image(chars):
         sources.append(pos if pos < len(chars) else None)
         pos += 1
     return bytes(codes), sources
+
+
+codecs.register_error("c1", lambda error: (chr(error.object[error.start]), error.start + 1))
+CHARACTER_OF = {code: c for c, code in CODES.items() if code != 255}
+
+
+def shown(text):
+    """A name or character as the tool prints it: control characters escaped."""
+    out = ""
+    for c in text:
+        if c in "\\\t\n\r":
+            out += {"\\": "\\\\", "\t": "\\t", "\n": "\\n", "\r": "\\r"}[c]
+        elif ord(c) < 0x20 or ord(c) == 0x7F:
+            out += f"\\x{ord(c):02X}"
+        elif 0x80 <= ord(c) <= 0x9F or c in "\u2028\u2029":
+            out += f"\\u{ord(c):04X}"
+        else:
+            out += c
+    return out
+
+
+def code_text(code):
+    if code == 255:
+        return "code 0xFF (a blank)"
+    return f"code 0x{code:02X}" + (f' ("{CHARACTER_OF[code]}")' if code in CHARACTER_OF else "")
+
+
+def expected_warnings(name, chars, codes, sources):
+    """What tavrik-cli text must say of the text, worked out from this test's model:
+    each character in no row that the image takes, the line breaks once, the cut."""
+    def at(pos):
+        line = chars.count("\n", 0, pos) + 1
+        column = pos - (chars.rfind("\n", 0, pos) + 1) + 1
+        return f"{name}:{line}:{column}: warning: "
+    unshown, breaks, first_break = [], 0, None
+    for i, pos in enumerate(sources):
+        if pos is None:
+            break
+        c = chars[pos]
+        if c == "\r":
+            breaks += 1
+            first_break = pos if first_break is None else first_break
+        elif c not in "\n " and c not in CODES:
+            unshown.append((pos, c, codes[i]))
+    lines = [f'{at(pos)}"{shown(c)}" (U+{ord(c):04X}) is in no row of the display\'s table: it shows as '
+             f"{code_text(code)}, the code before it" for pos, c, code in unshown[:20]]
+    if len(unshown) > 20:
+        more = len(unshown) - 20
+        lines.append(f"{name}: warning: {more} more character{' is' if more == 1 else 's are'} in no row "
+                     "of the display's table")
+    if breaks:
+        count = "the text's line break is" if breaks == 1 else f"the text's {breaks} line breaks are"
+        lines.append(f"{at(first_break)}{count} in no row of the display's table: each shows as two more of "
+                     "the code before it, for its CR and its LF")
+    end = sources[-1] + 1 if sources[-1] is not None else len(chars)
+    left = next((p for p in range(end, len(chars)) if chars[p] not in " \r\n"), None)
+    if left is not None:
+        lines.append(f"{at(left)}the text runs past the image's 8192 codes: this character and all after "
+                     "it are left out")
+    return "".join(line + "\n" for line in lines)
 
 
 def blanks_yield(n):
@@ -555,9 +619,14 @@ def check_one_text(cli, folder, name, label, data, known=None):
         expected = wanted
     listing = os.path.join(folder, name[:-4] + ".hex")
     try:
-        run_cli(cli, ["text", "-o", listing, path], folder)
+        result = run_cli(cli, ["text", "-o", listing, path], folder)
         problems += compare(expected, read_back(listing, [16] * 512),
                             describe_text(name, label, chars, sources))
+        said, wanted = result.stderr.splitlines(), expected_warnings(path, chars, expected, sources).splitlines()
+        if said != wanted:
+            i = next((i for i, (a, b) in enumerate(zip(said, wanted)) if a != b), min(len(said), len(wanted)))
+            problems.append(f"text {name} ({label}): warning line {i + 1} should be "
+                            f"{wanted[i] if i < len(wanted) else 'absent'!r}, is {said[i] if i < len(said) else 'absent'!r}")
     except Mismatch as error:
         problems.append(f"text {name} ({label}): {error}")
     cut = len(sources) == TEXT_SIZE and sources[-1] is not None
