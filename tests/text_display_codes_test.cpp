@@ -29,6 +29,24 @@ TEST(DisplayCodeOf, CoversLettersDigitsAndSignsCaseSensitively) {
         EXPECT_FALSE(DisplayCodeOf(c)) << static_cast<unsigned>(c);
 }
 
+// Read back from the same table: every code a character yields names that
+// character, 255 is a blank, and the codes no character yields name none.
+TEST(CharacterOfCode, IsTheTableReadBackwards) {
+    int named = 0;
+    for (int code = 0; code < 256; ++code) {
+        const std::optional<char32_t> c = CharacterOfCode(code);
+        if (!c) continue;
+        ++named;
+        if (code == 255) {
+            EXPECT_EQ(*c, U' ');
+        } else {
+            EXPECT_EQ(DisplayCodeOf(*c), code) << code;
+        }
+    }
+    EXPECT_EQ(named, 87);  // 86 characters of their own codes, and the blank
+    for (const int code : {62, 75, 77, 85, 86, 87, 91, 254}) EXPECT_EQ(CharacterOfCode(code).has_value(), code == 62);
+}
+
 TEST(NextDisplayCode, YieldsTheStreamOfATextAndBlanksPastItsEnd) {
     struct Row {
         const char* name;
