@@ -1,5 +1,6 @@
 // libFuzzer target: the 8192 NextDisplayCode calls of a text SAVE, on the text
-// that the bytes load as (so that characters beyond Latin-1 occur too).
+// that the bytes load as (so that characters beyond Latin-1 occur too), and
+// the warnings of that text against the same model.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "support.h"
 #include "text/display_codes.h"
 #include "text/text_listing.h"
+#include "text/text_warnings.h"
 #include "toolkit/charset.h"
 #include "toolkit/richedit.h"
 
@@ -98,5 +100,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(u.TextPos == expected[static_cast<std::size_t>(i)].nextPos);
     }
     FUZZ_CHECK(pane.Text() == text);  // reading never changes the text
+
+    // Each character in no row that yields a code, the line breaks once, and the
+    // first character past the image other than blanks and line breaks.
+    const tavrik::TextWarnings warnings = tavrik::WarnText(pane, 0);
+    std::size_t unshown = 0;
+    int breaks = 0;
+    for (const Code& c : expected) {
+        const auto at = static_cast<std::size_t>(c.nextPos - 1);
+        if (at >= text.size()) break;
+        const char32_t ch = text[at];
+        if (ch == U'\r') ++breaks;
+        if (ch == U'\r' || ch == U'\n' || ch == U' ' || TableCode(ch)) continue;
+        FUZZ_CHECK(unshown < warnings.Unshown.size());
+        const tavrik::UnshownCharacter& u8 = warnings.Unshown[unshown++];
+        FUZZ_CHECK(static_cast<std::size_t>(u8.Position) == at && u8.Character == ch && u8.ShownAs == c.code);
+    }
+    FUZZ_CHECK(unshown == warnings.Unshown.size());
+    FUZZ_CHECK(breaks == warnings.LineBreaks);
+    std::size_t left = static_cast<std::size_t>(expected.back().nextPos);
+    while (left < text.size() && (text[left] == U' ' || text[left] == U'\r' || text[left] == U'\n')) ++left;
+    FUZZ_CHECK(warnings.FirstLeftOut == (left < text.size() ? static_cast<int>(left) : -1));
     return 0;
 }

@@ -35,6 +35,9 @@ void AddBitText(const std::string& fileName, TRichEdit& pane) {
         throw Exception("Bitmap \"" + fileName + "\" is too short for an 84 x 48 one-bit image: its pixel rows need " +
                         std::to_string(kRowsSize) + " bytes, the file has " + std::to_string(n));
 
+    // Room for the 48 lines at once: grown line by line, the pane's text moved
+    // into fresh memory again and again, and fresh pages are dear to touch.
+    pane.Reserve(pane.Text().size() + std::size_t{kDisplayRows} * (kBitTextLineLength + 2));
     std::string line;
     line.reserve(kBitTextLineLength);
     for (int r = 1; r <= kDisplayRows; ++r) {

@@ -25,6 +25,10 @@ inline constexpr std::uint8_t kStartLinearType = 0x05;
 inline constexpr int kRecordBytes = 16;      // data bytes of every record written
 inline constexpr int kShortRecordBytes = 8;  // but of the last of an image: 504 = 31 * 16 + 8
 
+// The text of a full data record: the mark, then the count, two address bytes,
+// the type, the data and the checksum, each byte two digits.
+inline constexpr int kFullRecordTextLength = 1 + 2 * (1 + 2 + 1 + kRecordBytes + 1);  // 43
+
 // The end-of-file record: no data at address 0000, checksum FF.
 inline constexpr std::string_view kEndOfFileRecord = ":00000001FF";
 

@@ -21,7 +21,13 @@ void ResetTextScan(Unit7& u) {
 }  // namespace
 
 void BuildTextListing(Unit7& u, TRichEdit& source, TRichEdit& listing) {
+    // The listing's size is known: grown line by line, it was copied over and
+    // over into fresh memory, the dearest part of a text SAVE.
+    constexpr std::size_t kLineBreak = 2;
+    constexpr std::size_t kListingLength =
+        kTextRecords * (kFullRecordTextLength + kLineBreak) + kEndOfFileRecord.size() + kLineBreak;
     listing.Clear();
+    listing.Reserve(kListingLength);
     ResetTextScan(u);
     do {
         u.RecordNo = u.RecordNo + 1;

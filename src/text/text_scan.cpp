@@ -8,15 +8,12 @@
 namespace tavrik {
 
 TextScan ScanText(TRichEdit& pane, int charCode) {
-    Unit7 u;
-    u.CharCode = charCode;
     TextScan scan;
-    for (int i = 0; i < kTextImageBytes; ++i) {
-        scan.Codes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NextDisplayCode(u, pane));
-        const int read = u.TextPos - 1;  // the position that yielded the code
-        scan.Sources[static_cast<std::size_t>(i)] = read < pane.Length() ? read : -1;
-    }
-    scan.End = u.TextPos;
+    std::size_t i = 0;
+    scan.End = VisitText(pane, charCode, [&](std::uint8_t code, int position) {
+        scan.Codes[i] = code;
+        scan.Sources[i++] = position;
+    });
     return scan;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "display/geometry.h"
+#include "state/unit7.h"
+#include "text/display_codes.h"
 #include "toolkit/richedit.h"
 
 namespace tavrik {
@@ -18,7 +20,23 @@ struct TextScan {
 };
 
 // Reads the pane from its first position as SAVE does, `charCode` being the code
-// before the text. Only the pane's selection changes.
+// before the text, and hands over each code with the position that yields it
+// (-1 past the end of the text). Returns the position just past the last one
+// read. Only the pane's selection changes.
+// A template, so that the visitor is inlined: a warnings scan pays per code.
+template <typename Each>
+int VisitText(TRichEdit& pane, int charCode, Each&& each) {
+    Unit7 u;
+    u.CharCode = charCode;
+    for (int i = 0; i < kTextImageBytes; ++i) {
+        const auto code = static_cast<std::uint8_t>(NextDisplayCode(u, pane));
+        const int read = u.TextPos - 1;  // the position that yielded the code
+        each(code, read < pane.Length() ? read : -1);
+    }
+    return u.TextPos;
+}
+
+// The same, kept whole.
 TextScan ScanText(TRichEdit& pane, int charCode);
 
 // The line and column of a pane position, both from 1, columns counted in the

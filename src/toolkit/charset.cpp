@@ -107,7 +107,7 @@ private:
     }
 
     std::u32string text_;
-    std::array<char32_t, 4096> chunk_;  // left uninitialised: filled before it is read
+    std::array<char32_t, 1024> chunk_;  // a page; left uninitialised: filled before it is read
     std::size_t used_ = 0;
 };
 
@@ -172,11 +172,18 @@ std::u32string NormalizeLineBreaks(std::u32string_view text) {
 }
 
 std::string EncodeWindows1250(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char32_t c : text) {
+    std::string out(text.size(), '\0');
+    EncodeWindows1250(text, out.data());
+    return out;
+}
+
+void EncodeWindows1250(std::u32string_view text, char* out) {
+    // Written by index: a listing is all ASCII, and push_back per byte cost
+    // more than the rest of the save.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            out[i] = static_cast<char>(c);
             continue;
         }
         char byte = '?';
@@ -185,9 +192,8 @@ std::string EncodeWindows1250(std::u32string_view text) {
                 byte = static_cast<char>(0x80 + k);
                 break;
             }
-        out.push_back(byte);
+        out[i] = byte;
     }
-    return out;
 }
 
 std::string ToUtf8(std::u32string_view text) {

@@ -18,6 +18,8 @@ std::u32string NormalizeLineBreaks(std::u32string_view text);
 // One byte per character, as the pane writes its text to a file: Windows-1250,
 // with "?" for a character the code page has no byte for.
 std::string EncodeWindows1250(std::u32string_view text);
+// The same into `out`, which takes text.size() bytes.
+void EncodeWindows1250(std::u32string_view text, char* out);
 
 std::string ToUtf8(std::u32string_view text);
 

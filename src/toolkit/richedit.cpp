@@ -1,6 +1,7 @@
 #include "toolkit/richedit.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 
 #include "toolkit/charset.h"
@@ -47,17 +48,6 @@ void TRichEdit::SetText(std::u32string_view text) {
     ++revision_;
     selStart_ = std::min(selStart_, Length());
     selLength_ = std::min(selLength_, Length() - selStart_);
-}
-
-void TRichEdit::SetSelStart(int n) {
-    selStart_ = std::clamp(n, 0, Length());
-    selLength_ = 0;
-}
-
-void TRichEdit::SetSelLength(int k) { selLength_ = std::clamp(k, 0, Length() - selStart_); }
-
-std::u32string_view TRichEdit::SelText() const {
-    return std::u32string_view(text_).substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
 }
 
 bool TRichEdit::EndsWithLineBreak() const { return std::u32string_view(text_).ends_with(kLineBreak); }
@@ -146,6 +136,18 @@ void TRichEdit::LoadFromFile(const std::string& fileName) {
 
 std::string TRichEdit::FileBytes() const { return EncodeWindows1250(text_); }
 
-void TRichEdit::SaveToFile(const std::string& fileName) const { ReplaceFile(fileName, FileBytes()); }
+void TRichEdit::SaveToFile(const std::string& fileName) const {
+    // Encoded a page at a time into the same buffer: the bytes of the whole
+    // text would be as many fresh pages to fault in, which cost more than the
+    // writes.
+    std::array<char, 4096> piece;  // filled before it is read
+    std::size_t done = 0;
+    ReplaceFile(fileName, [&]() -> std::string_view {
+        const std::u32string_view rest = std::u32string_view(text_).substr(done, piece.size());
+        EncodeWindows1250(rest, piece.data());
+        done += rest.size();
+        return {piece.data(), rest.size()};
+    });
+}
 
 }  // namespace tavrik

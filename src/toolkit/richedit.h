@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -27,12 +28,19 @@ public:
     int SelStart() const { return selStart_; }
     int SelLength() const { return selLength_; }
     // Places the selection at n with nothing selected; past the end means the end.
-    void SetSelStart(int n);
+    // These three are inline: a text SAVE calls each 8192 times and more.
+    void SetSelStart(int n) {
+        selStart_ = std::clamp(n, 0, Length());
+        selLength_ = 0;
+    }
     // Extends the selection k positions from its start, but not past the end.
-    void SetSelLength(int k);
+    void SetSelLength(int k) { selLength_ = std::clamp(k, 0, Length() - selStart_); }
     // The selected characters; empty at and past the end of the text. The view
     // lasts until the text changes.
-    std::u32string_view SelText() const;
+    std::u32string_view SelText() const {
+        // The selection always lies within the text: no bounds check is needed.
+        return {text_.data() + selStart_, static_cast<std::size_t>(selLength_)};
+    }
 
     int LineCount() const;
     std::u32string Line(int i) const;
@@ -47,6 +55,9 @@ public:
     // Removes the first `count` lines at once, as `count` calls of DeleteLine(0) would.
     void DeleteFirstLines(int count);
     void Clear();
+    // Makes room for a text of n characters at once, so that adding lines up to
+    // it never moves the text.
+    void Reserve(std::size_t n) { text_.reserve(n); }
 
     // Makes the file's whole content the text and raises the capacity. Raises
     // EFOpenError and keeps text and capacity when the file cannot be read.

@@ -161,6 +161,15 @@ void SyncFolder(int folder, const std::string& folderPath, const std::string& fu
 }  // namespace
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {
+    bool given = false;
+    ReplaceFile(path, [&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return bytes;
+    });
+}
+
+void ReplaceFile(const std::string& path, const std::function<std::string_view()>& next) {
     const std::string fullPath = ExpandFileName(path);
     const Target target = CheckTarget(fullPath);
     const std::string folderPath = target.path.parent_path().string();
@@ -171,8 +180,10 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     const mode_t mode = target.existing ? (target.existing->st_mode & 0777) : 0666;  // the umask applies
     NewFile file = CreateNewFile(folder.get(), mode, fullPath);
     FileDescriptor closer(file.fd);
-    const bool written =
-        (!target.existing || TakeOver(file.fd, *target.existing)) && WriteAll(file.fd, bytes) && ::fsync(file.fd) == 0;
+    bool written = !target.existing || TakeOver(file.fd, *target.existing);
+    for (std::string_view piece = written ? next() : std::string_view(); written && !piece.empty(); piece = next())
+        written = WriteAll(file.fd, piece);
+    written = written && ::fsync(file.fd) == 0;
     // A named file is closed before the rename, so that a late write error is still seen.
     if (!written || (!file.name.empty() && closer.Close() != 0)) {
         if (!file.name.empty()) ::unlinkat(folder.get(), file.name.c_str(), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ namespace tavrik {
 // new file is in place nothing raises: a folder that cannot be synced is a
 // warning (see Warn).
 void ReplaceFile(const std::string& path, std::string_view bytes);
+
+// The same, the bytes handed over piece by piece: each call of `next` gives the
+// next piece, and an empty one ends them. A large text need not be held twice.
+void ReplaceFile(const std::string& path, const std::function<std::string_view()>& next);
 
 }  // namespace tavrik

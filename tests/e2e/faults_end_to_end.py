@@ -92,7 +92,7 @@ def disk_full(base):
     try:
         for i in range(3):
             write(os.path.join(base, f"p{i}.bmp"), pattern_bitmap(i))
-        write(os.path.join(base, "t.txt"), b"Hello, display\r\n")
+        write(os.path.join(base, "t.txt"), b"Hello, display")
         check("disk full: setup", run(["image", os.path.join(base, "p0.bmp")], full)[0] == 0, "first image listing")
         check("disk full: setup", run(["text", os.path.join(base, "t.txt")], full)[0] == 0, "first text listing")
         kept = {os.path.join(full, n): read(os.path.join(full, n)) for n in ("temp.hex", "text.hex")}
@@ -316,7 +316,7 @@ def every_point_of_a_save(base):
         skipped.append("a failure at every point of a save (a sanitizer makes system calls of its own)")
     for i in range(2):
         write(os.path.join(base, f"s{i}.bmp"), pattern_bitmap(10 + i))
-    write(os.path.join(base, "s.txt"), b"Hello, display\r\n")
+    write(os.path.join(base, "s.txt"), b"Hello, display")
     owner = (65534, 65534) if ROOT else None
     saves = []
     for name, args, target_name, earlier in (

@@ -234,16 +234,17 @@ class ListingTools(unittest.TestCase):
         result = run("preview", both, "--batch", "3", cwd=self.dir)
         self.assertEqual((result.returncode, result.stderr), (1, f"{both} holds 2 batches: there is no batch 3.\n"))
 
-    def test_a_text_listing_is_checked_but_has_no_images_to_preview(self):
+    def test_a_text_listing_is_checked_and_previewed_as_text(self):
         text = os.path.abspath(os.path.join(SAMPLES, "sample.txt"))
         self.assertEqual(run("text", text, cwd=self.dir).returncode, 0)
         check = run("check", "text.hex", cwd=self.dir)
         self.assertEqual(check.stdout, "text.hex: 513 records in 1 batch\n"
                                        "batch 1 (lines 1-513): 512 data records, 8192 bytes at 0000-1FFF\n"
                                        "  a text image of 8192 bytes, not whole images of 504 bytes\n")
-        result = run("preview", "text.hex", cwd=self.dir)
-        self.assertEqual((result.returncode, result.stderr),
-                         (1, "text.hex, batch 1: the 8192 bytes at 0000-1FFF are not whole images of 504 bytes.\n"))
+        result = run("preview", "text.hex", "--from", text, cwd=self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertTrue(result.stdout.startswith("text image, batch 1, 0000-1FFF: 8192 codes"), result.stdout)
+        self.assertTrue(result.stdout.endswith(f"text image: every code matches {text}\n"), result.stdout)
 
     def test_check_refuses_a_damaged_listing_with_its_line(self):
         good = read_bytes(self.listing(self.fixtures[1])).decode("ascii").split("\r\n")
