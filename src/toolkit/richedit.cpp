@@ -6,6 +6,7 @@
 
 #include "toolkit/charset.h"
 #include "toolkit/errors.h"
+#include "toolkit/large_buffer.h"
 #include "toolkit/runtime.h"
 #include "toolkit/safe_file.h"
 
@@ -132,6 +133,10 @@ void TRichEdit::LoadFromFile(const std::string& fileName) {
     ++revision_;
     selStart_ = selLength_ = 0;
     capacity_ = kLoadedCapacity;
+}
+
+void TRichEdit::Reserve(std::size_t n) {
+    if (n > text_.capacity()) ReserveLarge(text_, n, n);
 }
 
 std::string TRichEdit::FileBytes() const { return EncodeWindows1250(text_); }

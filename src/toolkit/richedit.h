@@ -57,7 +57,7 @@ public:
     void Clear();
     // Makes room for a text of n characters at once, so that adding lines up to
     // it never moves the text.
-    void Reserve(std::size_t n) { text_.reserve(n); }
+    void Reserve(std::size_t n);
 
     // Makes the file's whole content the text and raises the capacity. Raises
     // EFOpenError and keeps text and capacity when the file cannot be read.
