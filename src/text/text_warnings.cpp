@@ -42,8 +42,9 @@ TextWarnings WarnText(TRichEdit& pane, int charCode) {
             warnings.Unshown.push_back({at, c, code});
         }
     });
-    const auto left = std::find_if(text.begin() + std::min<std::size_t>(static_cast<std::size_t>(end), text.size()),
-                                   text.end(), [](char32_t c) { return c != U' ' && c != U'\r' && c != U'\n'; });
+    const auto read = static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(end), text.size()));
+    const auto left =
+        std::find_if(text.begin() + read, text.end(), [](char32_t c) { return c != U' ' && c != U'\r' && c != U'\n'; });
     if (left != text.end()) warnings.FirstLeftOut = static_cast<int>(left - text.begin());
     return warnings;
 }
