@@ -10,7 +10,7 @@ const char kUsage[] =
     "Usage: tavrik-cli image [-o FILE] [--format hex|bin|c] [--as-is] BITMAP...\n"
     "       tavrik-cli text [-o FILE] [--format hex|bin|c] [--strict] [--transliterate] TEXT\n"
     "       tavrik-cli check LISTING.hex\n"
-    "       tavrik-cli preview LISTING.hex [-o PICTURE.png] [--scale N] [--batch N] [--from BITMAP]...\n"
+    "       tavrik-cli preview LISTING.hex [-o PICTURE.png] [--scale N] [--batch N] [--from SOURCE]...\n"
     "       tavrik-cli prepare PICTURE -o BITMAP.bmp [--fit | --fill | --stretch] [--threshold PERCENT]\n"
     "                  [--dither floyd-steinberg|atkinson|ordered] [--invert]\n"
     "       tavrik-cli --help | --version\n"
@@ -34,7 +34,9 @@ const char kUsage[] =
     "         in the terminal, or as a PNG with -o (N pixels a dot, 8 unless --scale).\n"
     "         --batch N shows only the images after the (N-1)th end-of-file record;\n"
     "         --from, once per image, puts the source bitmap beside it and says\n"
-    "         whether every dot matches.\n"
+    "         whether every dot matches. A text listing is shown as the characters\n"
+    "         of its codes; --from TEXT.txt names the first code that differs from\n"
+    "         the text's by its line and column.\n"
     "prepare  turns a picture (PNG, JPEG, GIF, WebP, TIFF, a BMP of any kind, and\n"
     "         more) into the 84 x 48 one-bit bitmap that image takes. --fit, the\n"
     "         default, shows the whole picture centred on white; --fill covers the\n"
@@ -45,7 +47,7 @@ const char kUsage[] =
     "\n"
     "On a failure the error is printed, the exit status is 1 and no file is written\n"
     "or changed; check and preview exit with 1 on a fault or a mismatch too. A wrong\n"
-    "command line exits with 2.\n";
+    "command line exits with 2. Warnings leave the exit status as it is.\n";
 
 int UsageError(const std::string& problem) {
     std::cerr << "tavrik-cli: " << OneLine(problem) << "\n" << kUsage;
