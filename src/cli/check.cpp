@@ -33,13 +33,18 @@ std::string NotImages(const HexBatch& batch) {
 }  // namespace
 
 HexFile ReadHexFile(const std::string& path) {
-    const std::string text = ReadWholeFile(path);
+    // A listing is at most a few megabytes; standard input is bounded all the same.
+    constexpr std::size_t kMaxListingFromInput = std::size_t{256} << 20;
+    const bool input = path == kStandardStream;
+    const std::string text = input ? ReadStandardInput(kMaxListingFromInput) : ReadWholeFile(path);
     try {
         return ReadHex(text);
     } catch (const EHexError& error) {
-        throw Exception(path + ", " + error.Message());
+        throw Exception(ShownName(path) + ", " + error.Message());
     }
 }
+
+std::string ShownName(const std::string& path) { return path == kStandardStream ? "standard input" : path; }
 
 std::string DescribeHexFile(const std::string& name, const HexFile& file) {
     std::string out = OneLine(name) + ": " + Count(static_cast<std::size_t>(file.Records), "record", "records") +
@@ -69,7 +74,9 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
 
 int CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err) {
     std::string description;
-    if (!StepRunner(executable, err).Run(path, [&] { description = DescribeHexFile(path, ReadHexFile(path)); }))
+    if (!StepRunner(executable, err).Run(ShownName(path), [&] {
+            description = DescribeHexFile(ShownName(path), ReadHexFile(path));
+        }))
         return 1;
     out << description;
     return 0;

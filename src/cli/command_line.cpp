@@ -7,8 +7,8 @@
 namespace tavrik {
 
 const char kUsage[] =
-    "Usage: tavrik-cli image [-o FILE] [--format hex|bin|c] [--as-is] BITMAP...\n"
-    "       tavrik-cli text [-o FILE] [--format hex|bin|c] [--strict] [--transliterate] TEXT\n"
+    "Usage: tavrik-cli image [-o FILE] [--format hex|bin|c] [--depfile FILE] [--as-is] BITMAP...\n"
+    "       tavrik-cli text [-o FILE] [--format hex|bin|c] [--depfile FILE] [--strict] [--transliterate] TEXT\n"
     "       tavrik-cli check LISTING.hex\n"
     "       tavrik-cli preview LISTING.hex [-o PICTURE.png] [--scale N] [--batch N] [--from SOURCE]...\n"
     "       tavrik-cli prepare PICTURE -o BITMAP.bmp [--fit | --fill | --stretch] [--threshold PERCENT]\n"
@@ -27,9 +27,12 @@ const char kUsage[] =
     "         --strict makes them errors, and --transliterate takes the accents and\n"
     "         other marks off letters first.\n"
     "         --format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
-    "         header with one array per image (temp.h, text.h).\n"
-    "check    reads an Intel HEX file strictly and prints its batches, address ranges\n"
-    "         and 504-byte images, or the first fault with its line.\n"
+    "         header with one array per image (temp.h, text.h). -o - writes to\n"
+    "         standard output; --depfile FILE writes the Make rule \"OUT: IN...\" for\n"
+    "         Make and Ninja once OUT is written.\n"
+    "check    reads an Intel HEX file strictly (- for standard input, as for\n"
+    "         preview) and prints its batches, address ranges and 504-byte\n"
+    "         images, or the first fault with its line.\n"
     "preview  shows every 504-byte image of a listing as the display will show it:\n"
     "         in the terminal, or as a PNG with -o (N pixels a dot, 8 unless --scale).\n"
     "         --batch N shows only the images after the (N-1)th end-of-file record;\n"

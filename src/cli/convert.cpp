@@ -1,10 +1,14 @@
 #include "cli/convert.h"
 
+#include <unistd.h>
+#include <cerrno>
+
 #include <functional>
 
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
 #include "cli/bitmap_fit.h"
+#include "cli/depfile.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
 #include "cli/text_report.h"
@@ -107,10 +111,32 @@ std::string OutputName(const ConvertRequest& request, const char* stem, const st
     return request.Form == OutputForm::Hex ? listingName : DefaultName(request.Form, stem);
 }
 
-// Writes the blocks in the chosen form other than hex.
-void WriteBlocks(const ConvertRequest& request, const std::string& name, const std::vector<DataBlock>& blocks,
-                 const CHeaderStyle& style) {
-    ReplaceFile(name, request.Form == OutputForm::Binary ? RawBytes(blocks) : CHeader(blocks, style));
+// Where the bytes of a conversion go: the named file, whole or not at all, or
+// standard output.
+void Emit(const std::string& output, std::string_view bytes) {
+    if (output != kStandardStream) return ReplaceFile(output, bytes);
+    if (!WriteAll(STDOUT_FILENO, bytes)) throw Exception("Cannot write to standard output. " + OsErrorText(errno));
+}
+
+// The bytes of the blocks in the chosen form other than hex.
+std::string BlockBytes(const ConvertRequest& request, const std::vector<DataBlock>& blocks, const CHeaderStyle& style) {
+    return request.Form == OutputForm::Binary ? RawBytes(blocks) : CHeader(blocks, style);
+}
+
+// The name a step's errors are reported with: standard output has none.
+std::string StepName(const std::string& output) { return output == kStandardStream ? "" : output; }
+
+// Written last, once the output is: a build tool then never sees a dependency
+// line for an output that is not there.
+bool WriteDepfile(Driver& driver, const ConvertRequest& request, const std::string& output) {
+    if (request.Depfile.empty()) return true;
+    return driver.Run(request.Depfile, [&] { ReplaceFile(request.Depfile, DepfileText(output, request.Files)); });
+}
+
+// The inputs that no output may replace.
+void RefuseOutputsAmongInputs(const ConvertRequest& request, const std::string& output) {
+    if (output != kStandardStream) RefuseOutputAmongInputs(output, request.Files);
+    if (!request.Depfile.empty()) RefuseOutputAmongInputs(request.Depfile, request.Files);
 }
 
 }  // namespace
@@ -119,7 +145,7 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "temp", form.ImageListingName);
-    if (!driver.Run("", [&] { RefuseOutputAmongInputs(output, request.Files); })) return kFailed;
+    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return kFailed;
     if (request.Form == OutputForm::Hex) form.ImageListingName = output;
     for (const std::string& file : request.Files) {
         if (request.AsIs || ExtractFileExt(file) != ".bmp") continue;  // Open names a wrong extension
@@ -130,26 +156,29 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
         if (!driver.Open(file, ".bmp", "bitmap")) return kFailed;
         if (!driver.Run(file, [&] { form.Button1Click(); })) return kFailed;
     }
-    if (request.Form == OutputForm::Hex) return driver.Run(output, [&] { form.Speed2Click(); }) ? 0 : kFailed;
+    const bool toFile = output != kStandardStream;
+    if (request.Form == OutputForm::Hex && toFile)
+        return driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output) ? 0 : kFailed;
 
-    const bool done = driver.Run(output, [&] {
+    const bool done = driver.Run(StepName(output), [&] {
         CloseImageListing(form.State, form.RichEdit2);
+        if (request.Form == OutputForm::Hex) return Emit(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
         const HexBatch batch = ListedBatch(form);
         const std::vector<ListedImage> images = ImagesOf(batch);
         std::vector<DataBlock> blocks;
         for (std::size_t i = 0; i < images.size(); ++i)
             blocks.push_back(
                 {request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
-        WriteBlocks(request, output, blocks, kImageHeader);
+        Emit(output, BlockBytes(request, blocks, kImageHeader));
     });
-    return done ? 0 : kFailed;
+    return done && WriteDepfile(driver, request, output) ? 0 : kFailed;
 }
 
 int ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "text", form.TextListingName);
-    if (!driver.Run("", [&] { RefuseOutputAmongInputs(output, request.Files); })) return kFailed;
+    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return kFailed;
     if (request.Form == OutputForm::Hex) form.TextListingName = output;
     if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
     const std::string& file = request.Files.front();
@@ -172,17 +201,20 @@ int ConvertText(const std::string& executable, const ConvertRequest& request, st
             return kFailed;
         }
     }
-    if (request.Form == OutputForm::Hex) return driver.Run(output, [&] { form.Speed2Click(); }) ? 0 : kFailed;
+    const bool toFile = output != kStandardStream;
+    if (request.Form == OutputForm::Hex && toFile)
+        return driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output) ? 0 : kFailed;
 
-    const bool done = driver.Run(output, [&] {
+    const bool done = driver.Run(StepName(output), [&] {
         BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);
+        if (request.Form == OutputForm::Hex) return Emit(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
         HexBatch batch = ListedBatch(form);
         if (batch.Segments.size() != 1) throw Exception("The text listing is not one run of bytes");
         HexSegment& segment = batch.Segments.front();
         const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
-        WriteBlocks(request, output, blocks, kTextHeader);
+        Emit(output, BlockBytes(request, blocks, kTextHeader));
     });
-    return done ? 0 : kFailed;
+    return done && WriteDepfile(driver, request, output) ? 0 : kFailed;
 }
 
 }  // namespace tavrik

@@ -9,7 +9,8 @@
 namespace tavrik {
 
 struct ConvertRequest {
-    std::string Output;  // empty: the form's default name for the chosen form
+    std::string Output;   // empty: the form's default name for the chosen form; "-": standard output
+    std::string Depfile;  // empty: none; else where the Make-style dependency line goes
     std::vector<std::string> Files;
     OutputForm Form = OutputForm::Hex;
     bool AsIs = false;           // take a bitmap's bytes as the window does, even where they garble its picture

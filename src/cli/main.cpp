@@ -34,6 +34,11 @@ int Convert(const std::string& executable, const std::string& command, Arguments
             if (const auto problem = TakeOutput(args, option, request.Output)) return UsageError(*problem);
         } else if (command == "image" && args.IsOption("--as-is")) {
             request.AsIs = true;
+        } else if (args.IsOption("--depfile")) {
+            const auto value = args.Value();
+            if (!value || value->empty()) return UsageError("--depfile needs a file name");
+            if (!request.Depfile.empty()) return UsageError("the depfile is given twice");
+            request.Depfile = *value;
         } else if (command == "text" && args.IsOption("--strict")) {
             request.Strict = true;
         } else if (command == "text" && args.IsOption("--transliterate")) {
@@ -57,6 +62,8 @@ int Convert(const std::string& executable, const std::string& command, Arguments
         }
     }
     if (request.Files.empty()) return UsageError("no input file given");
+    if (!request.Depfile.empty() && request.Output == tavrik::kStandardStream)
+        return UsageError("--depfile names the output, and standard output has no name: give -o FILE");
     if (command == "text" && request.Files.size() != 1) return UsageError("text takes exactly one file");
     return command == "image" ? tavrik::ConvertImages(executable, request, std::cerr)
                               : tavrik::ConvertText(executable, request, std::cerr);

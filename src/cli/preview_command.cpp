@@ -40,8 +40,9 @@ struct Shown {
 std::vector<Shown> SelectImages(const HexFile& file, const PreviewRequest& request) {
     const auto batches = static_cast<int>(file.Batches.size());
     if (request.Batch > batches)
-        throw Exception(request.Listing + " holds " + std::to_string(batches) + (batches == 1 ? " batch" : " batches") +
-                        ": there is no batch " + std::to_string(request.Batch));
+        throw Exception(ShownName(request.Listing) + " holds " + std::to_string(batches) +
+                        (batches == 1 ? " batch" : " batches") + ": there is no batch " +
+                        std::to_string(request.Batch));
     std::vector<Shown> shown;
     for (int b = 1; b <= batches; ++b) {
         if (request.Batch != 0 && b != request.Batch) continue;
@@ -49,11 +50,11 @@ std::vector<Shown> SelectImages(const HexFile& file, const PreviewRequest& reque
             for (const ListedImage& image : ImagesOf(file.Batches[static_cast<std::size_t>(b - 1)]))
                 shown.push_back({b, image, PictureOfImage(image.Bytes), std::nullopt, {}});
         } catch (const Exception& error) {
-            throw Exception(request.Listing + ", batch " + std::to_string(b) + ": " + error.Message() +
+            throw Exception(ShownName(request.Listing) + ", batch " + std::to_string(b) + ": " + error.Message() +
                             (request.Batch == 0 && batches > 1 ? "; choose a batch of images with --batch" : ""));
         }
     }
-    if (shown.empty()) throw Exception(request.Listing + " holds no images");
+    if (shown.empty()) throw Exception(ShownName(request.Listing) + " holds no images");
     return shown;
 }
 
@@ -200,8 +201,9 @@ bool CompareWithText(const HexSegment& image, const std::string& from, std::ostr
 
 int PreviewText(StepRunner& steps, const HexSegment& image, const PreviewRequest& request, std::ostream& out) {
     if (!request.Png.empty()) {
-        steps.Fail(request.Listing,
-                   request.Listing + " is a text listing, which is shown in the terminal only: leave out -o");
+        steps.Fail(
+            ShownName(request.Listing),
+            ShownName(request.Listing) + " is a text listing, which is shown in the terminal only: leave out -o");
         return 1;
     }
     if (request.From.size() > 1) {
@@ -227,10 +229,10 @@ int PreviewListing(const std::string& executable, const PreviewRequest& request,
     if (!request.Png.empty() && !steps.Run("", [&] { RefuseOutputAmongInputs(request.Png, inputs); })) return 1;
 
     HexFile file;  // the images point into it
-    if (!steps.Run(request.Listing, [&] { file = ReadHexFile(request.Listing); })) return 1;
+    if (!steps.Run(ShownName(request.Listing), [&] { file = ReadHexFile(request.Listing); })) return 1;
     if (const HexSegment* text = TextImageOf(file, request)) return PreviewText(steps, *text, request, out);
     std::vector<Shown> shown;
-    if (!steps.Run(request.Listing, [&] { shown = SelectImages(file, request); })) return 1;
+    if (!steps.Run(ShownName(request.Listing), [&] { shown = SelectImages(file, request); })) return 1;
     if (!request.From.empty()) {
         if (!steps.Run("", [&] { CheckSourceCount(shown, request.From); })) return 1;
         for (std::size_t i = 0; i < shown.size(); ++i)

@@ -31,6 +31,13 @@ private:
 // or through a link: writing it would destroy that input.
 void RefuseOutputAmongInputs(const std::string& output, const std::vector<std::string>& inputs);
 
+// The name that stands for standard input or output in place of a file.
+inline constexpr char kStandardStream[] = "-";
+
+// All of standard input, for a listing given as "-". Raises Exception when it
+// cannot be read or holds more than `limit` bytes.
+std::string ReadStandardInput(std::size_t limit);
+
 // Writes a report to standard output. False, with the reason on `err`, when it
 // cannot be written whole (a full disk, a closed pipe).
 bool WriteToStandardOutput(std::string_view text, std::ostream& err);
