@@ -1,8 +1,5 @@
 #include "cli/convert.h"
 
-#include <unistd.h>
-#include <cerrno>
-
 #include <functional>
 
 #include "app/tavrik.h"
@@ -111,13 +108,6 @@ std::string OutputName(const ConvertRequest& request, const char* stem, const st
     return request.Form == OutputForm::Hex ? listingName : DefaultName(request.Form, stem);
 }
 
-// Where the bytes of a conversion go: the named file, whole or not at all, or
-// standard output.
-void Emit(const std::string& output, std::string_view bytes) {
-    if (output != kStandardStream) return ReplaceFile(output, bytes);
-    if (!WriteAll(STDOUT_FILENO, bytes)) throw Exception("Cannot write to standard output. " + OsErrorText(errno));
-}
-
 // The bytes of the blocks in the chosen form other than hex.
 std::string BlockBytes(const ConvertRequest& request, const std::vector<DataBlock>& blocks, const CHeaderStyle& style) {
     return request.Form == OutputForm::Binary ? RawBytes(blocks) : CHeader(blocks, style);
@@ -162,14 +152,15 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
 
     const bool done = driver.Run(StepName(output), [&] {
         CloseImageListing(form.State, form.RichEdit2);
-        if (request.Form == OutputForm::Hex) return Emit(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
+        if (request.Form == OutputForm::Hex)
+            return WriteOutput(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
         const HexBatch batch = ListedBatch(form);
         const std::vector<ListedImage> images = ImagesOf(batch);
         std::vector<DataBlock> blocks;
         for (std::size_t i = 0; i < images.size(); ++i)
             blocks.push_back(
                 {request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
-        Emit(output, BlockBytes(request, blocks, kImageHeader));
+        WriteOutput(output, BlockBytes(request, blocks, kImageHeader));
     });
     return done && WriteDepfile(driver, request, output) ? 0 : kFailed;
 }
@@ -207,12 +198,13 @@ int ConvertText(const std::string& executable, const ConvertRequest& request, st
 
     const bool done = driver.Run(StepName(output), [&] {
         BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);
-        if (request.Form == OutputForm::Hex) return Emit(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
+        if (request.Form == OutputForm::Hex)
+            return WriteOutput(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
         HexBatch batch = ListedBatch(form);
         if (batch.Segments.size() != 1) throw Exception("The text listing is not one run of bytes");
         HexSegment& segment = batch.Segments.front();
         const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
-        Emit(output, BlockBytes(request, blocks, kTextHeader));
+        WriteOutput(output, BlockBytes(request, blocks, kTextHeader));
     });
     return done && WriteDepfile(driver, request, output) ? 0 : kFailed;
 }

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "cli/report.h"
 #include "toolkit/errors.h"
-#include "toolkit/safe_file.h"
 
 namespace tavrik {
 
@@ -26,7 +26,7 @@ void WritePng(const std::string& path, const RgbImage& image) {
         throw Exception(std::string("Cannot encode the PNG picture: ") + png.message);
     bytes.resize(size);
     png_image_free(&png);
-    ReplaceFile(path, bytes);
+    WriteOutput(path, bytes);
 }
 
 }  // namespace tavrik

@@ -136,8 +136,8 @@ void WritePicture(const std::vector<Shown>& shown, const PreviewRequest& request
     const RgbImage image = DrawPanels(rows, request.Scale);
     WritePng(request.Png, image);
     for (std::size_t i = 0; i < shown.size(); ++i) out << Title(i, shown[i]) << "\n";
-    out << "wrote " << OneLine(request.Png) << ": " << image.Width << " x " << image.Height
-        << " pixels, one image a row"
+    out << "wrote " << (request.Png == kStandardStream ? std::string("standard output") : OneLine(request.Png)) << ": "
+        << image.Width << " x " << image.Height << " pixels, one image a row"
         << (request.From.empty() ? "" : ", listing left, source beside it, differing dots in red") << "\n";
     for (std::size_t i = 0; i < shown.size(); ++i)
         out << Verdict(i, shown[i], request.From.empty() ? "" : request.From[i]);
@@ -226,7 +226,11 @@ int PreviewListing(const std::string& executable, const PreviewRequest& request,
     StepRunner steps(executable, err);
     std::vector<std::string> inputs = request.From;
     inputs.push_back(request.Listing);
-    if (!request.Png.empty() && !steps.Run("", [&] { RefuseOutputAmongInputs(request.Png, inputs); })) return 1;
+    if (!request.Png.empty() && request.Png != kStandardStream &&
+        !steps.Run("", [&] { RefuseOutputAmongInputs(request.Png, inputs); }))
+        return 1;
+    // A picture on standard output leaves the report to standard error.
+    std::ostream& report = request.Png == kStandardStream ? err : out;
 
     HexFile file;  // the images point into it
     if (!steps.Run(ShownName(request.Listing), [&] { file = ReadHexFile(request.Listing); })) return 1;
@@ -240,9 +244,9 @@ int PreviewListing(const std::string& executable, const PreviewRequest& request,
     }
     if (!steps.Run(request.Png, [&] {
             if (request.Png.empty()) {
-                PrintTerminal(shown, request, out);
+                PrintTerminal(shown, request, report);
             } else {
-                WritePicture(shown, request, out);
+                WritePicture(shown, request, report);
             }
         }))
         return 1;

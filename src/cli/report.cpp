@@ -7,6 +7,7 @@
 #include "cli/terminal_text.h"
 #include "toolkit/errors.h"
 #include "toolkit/runtime.h"
+#include "toolkit/safe_file.h"
 
 namespace tavrik {
 namespace {
@@ -43,6 +44,11 @@ void RefuseOutputAmongInputs(const std::string& output, const std::vector<std::s
         message += input + "\" and would be lost: nothing was written; choose another output name";
         throw Exception(message);
     }
+}
+
+void WriteOutput(const std::string& output, std::string_view bytes) {
+    if (output != kStandardStream) return ReplaceFile(output, bytes);
+    if (!WriteAll(STDOUT_FILENO, bytes)) throw Exception("Cannot write to standard output. " + OsErrorText(errno));
 }
 
 std::string ReadStandardInput(std::size_t limit) {

@@ -42,6 +42,13 @@ class BuildScripts(unittest.TestCase):
                     to_stdout = run(command, "--format", form, "-o", "-", *inputs, cwd=self.dir)
                     self.assertEqual((to_stdout.returncode, to_stdout.stderr), (0, b""))
                     self.assertEqual(to_stdout.stdout, read_bytes(self.path("out")))
+        # A preview picture too; its report then goes to standard error.
+        run("image", "--as-is", "a.bmp", cwd=self.dir)
+        to_file = run("preview", "temp.hex", "-o", "p.png", cwd=self.dir)
+        to_stdout = run("preview", "temp.hex", "-o", "-", cwd=self.dir)
+        self.assertEqual(to_stdout.returncode, 0, to_stdout.stderr)
+        self.assertEqual(to_stdout.stdout, read_bytes(self.path("p.png")))
+        self.assertEqual(to_stdout.stderr, to_file.stdout.replace(b"wrote p.png", b"wrote standard output"))
         self.assertFalse(os.path.exists(self.path("-")))
 
     def test_check_and_preview_read_standard_input(self):
