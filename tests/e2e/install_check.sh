@@ -16,6 +16,7 @@ for file in "$prefix/bin/$exec_name" "$prefix/bin/tavrik-cli"; do
 done
 icon=$prefix/share/icons/hicolor/64x64/apps/$icon_name.png
 [ "$(identify -format '%wx%h %[type]' "$icon")" = "64x64 PaletteAlpha" ] || { echo "icon is not a 64 x 64 palette image: $icon"; exit 1; }
+[ -f "$prefix/share/bash-completion/completions/tavrik-cli" ] || { echo "the bash completion is not installed"; exit 1; }
 [ -x "$prefix/libexec/tavrik/tavrik-prepare" ] && [ ! -e "$prefix/bin/tavrik-prepare" ] ||
     { echo "tavrik-prepare is not in libexec/tavrik alone"; exit 1; }
 convert -size 100x60 xc:white -fill black -draw "circle 50,30 50,5" "$prefix/logo.png"

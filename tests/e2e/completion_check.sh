@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The bash completion of tavrik-cli, as bash calls it: commands, each
+# command's options, option values, and files of the kind each command reads.
+set -uo pipefail
+script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir pics
+touch a.bmp b.txt c.hex d.png e.jpeg f.tiff notes.md "my pic.bmp"
+# shellcheck source=/dev/null
+source "$script"
+failed=0
+complete_line() {  # the words of a command line, the last one being completed
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _tavrik_cli
+    printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+expect() {  # what is offered, then the command line
+    local wanted=$1
+    shift
+    local got
+    got=$(complete_line "$@")
+    if [ "$got" != "$wanted" ]; then
+        echo "tavrik-cli ${*:2}: offered [$got], wanted [$wanted]"
+        failed=1
+    fi
+}
+expect "check" tavrik-cli ch
+expect "prepare preview" tavrik-cli p
+expect "--help --version check image prepare preview text" tavrik-cli ""
+expect "--as-is --depfile --format -o" tavrik-cli image -
+expect "--strict" tavrik-cli text --st
+expect "a.bmp my pic.bmp pics" tavrik-cli image ""
+expect "b.txt pics" tavrik-cli text ""
+expect "c.hex pics" tavrik-cli check ""
+expect "a.bmp b.txt my pic.bmp pics" tavrik-cli preview c.hex --from ""
+expect "a.bmp d.png e.jpeg f.tiff my pic.bmp pics" tavrik-cli prepare ""
+expect "bin c hex" tavrik-cli image --format ""
+expect "atkinson floyd-steinberg ordered" tavrik-cli prepare x.png --dither ""
+expect "" tavrik-cli preview c.hex --scale ""
+expect "a.bmp b.txt c.hex d.png e.jpeg f.tiff my pic.bmp notes.md pics" tavrik-cli image -o ""
+[ "$failed" = 0 ] && echo "completion offers the commands, options and files of each command"
+exit "$failed"
