@@ -1,8 +1,10 @@
 #include "cli/command_line.h"
 
+#include <csignal>
 #include <iostream>
 
 #include "cli/terminal_text.h"
+#include "toolkit/warnings.h"
 
 namespace tavrik {
 
@@ -52,6 +54,11 @@ const char kUsage[] =
     "On a failure the error is printed, the exit status is 1 and no file is written\n"
     "or changed; check and preview exit with 1 on a fault or a mismatch too. A wrong\n"
     "command line exits with 2. Warnings leave the exit status as it is.\n";
+
+void SetUpProcess() {
+    std::signal(SIGPIPE, SIG_IGN);
+    SetWarningHandler([](const std::string& text) { std::cerr << "Warning: " << OneLine(text) << "\n"; });
+}
 
 int UsageError(const std::string& problem) {
     std::cerr << "tavrik-cli: " << OneLine(problem) << "\n" << kUsage;

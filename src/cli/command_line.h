@@ -12,6 +12,11 @@ inline constexpr int kUsageError = 2;
 // tavrik-cli's usage, shown with --help and after a wrong command line.
 extern const char kUsage[];
 
+// What tavrik-cli and the programs it runs set up first: a closed pipe on
+// standard output is a failed write, reported as one, and warnings go to
+// standard error on a line each.
+void SetUpProcess();
+
 // Prints the problem and the usage on standard error; returns kUsageError.
 int UsageError(const std::string& problem);
 

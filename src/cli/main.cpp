@@ -1,6 +1,5 @@
 // tavrik-cli: the form driven from a build script, and the checks to run on a
 // listing before it is flashed.
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -14,8 +13,6 @@
 #include "cli/prepare_program.h"
 #include "cli/preview_command.h"
 #include "cli/report.h"
-#include "cli/terminal_text.h"
-#include "toolkit/warnings.h"
 
 namespace {
 
@@ -124,10 +121,7 @@ int Preview(const std::string& executable, Arguments args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe on standard output is then a failed write, reported as one.
-    std::signal(SIGPIPE, SIG_IGN);
-    tavrik::SetWarningHandler(
-        [](const std::string& text) { std::cerr << "Warning: " << tavrik::OneLine(text) << "\n"; });
+    tavrik::SetUpProcess();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("no command given");
     const std::string command = args[0];

@@ -1,15 +1,12 @@
 // tavrik-prepare: `tavrik-cli prepare`, which runs it, in a program of its
 // own, so that only this command loads the imaging library.
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/terminal_text.h"
 #include "prepare/prepare_command.h"
 #include "toolkit/runtime.h"
-#include "toolkit/warnings.h"
 
 namespace {
 
@@ -69,9 +66,7 @@ int Prepare(const std::string& executable, tavrik::Arguments args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
-    tavrik::SetWarningHandler(
-        [](const std::string& text) { std::cerr << "Warning: " << tavrik::OneLine(text) << "\n"; });
+    tavrik::SetUpProcess();
     std::vector<std::string> args(argv + 1, argv + argc);
     // Started by tavrik-cli, with its own arguments.
     if (args.empty() || args.front() != "prepare") return UsageError("tavrik-prepare is run by tavrik-cli prepare");

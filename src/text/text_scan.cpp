@@ -21,7 +21,8 @@ TextPlace PlaceOf(std::u32string_view text, std::size_t position) {
     const std::u32string_view before = text.substr(0, std::min(position, text.size()));
     TextPlace place;
     place.Line = 1 + static_cast<int>(std::count(before.begin(), before.end(), U'\n'));
-    const std::size_t lineStart = before.rfind(U'\n') == std::u32string_view::npos ? 0 : before.rfind(U'\n') + 1;
+    const std::size_t lastBreak = before.rfind(U'\n');
+    const std::size_t lineStart = lastBreak == std::u32string_view::npos ? 0 : lastBreak + 1;
     place.Column = 1 + static_cast<int>(position - lineStart);
     return place;
 }
