@@ -29,6 +29,8 @@ public:
     bool Next() { return ++at_ < args_.size(); }
     const std::string& Current() const { return args_[at_]; }
     bool IsOption(const std::string& name) const;
+    // An option that takes no value.
+    bool IsFlag(const std::string& name) const { return !ended_ && Current() == name; }
     // True, once, for the "--" after which every argument is a file.
     bool EndsOptions();
     bool LooksLikeOption() const { return !ended_ && Current().size() > 1 && Current()[0] == '-'; }

@@ -28,7 +28,7 @@ int Prepare(const std::string& executable, tavrik::Arguments args) {
         if (args.EndsOptions()) continue;
         if (args.IsOption("-o") || args.IsOption("--output")) {
             if (const auto problem = tavrik::TakeOutput(args, option, request.Output)) return UsageError(*problem);
-        } else if (option == "--fit" || option == "--fill" || option == "--stretch") {
+        } else if (args.IsFlag("--fit") || args.IsFlag("--fill") || args.IsFlag("--stretch")) {
             if (framed) return UsageError("give one of --fit, --fill and --stretch");
             framed = true;
             request.Frame = option == "--fit"    ? tavrik::Framing::Fit
@@ -46,7 +46,7 @@ int Prepare(const std::string& executable, tavrik::Arguments args) {
             if (ditherGiven) return UsageError("the dither is given twice");
             ditherGiven = true;
             request.Halftone.Method = *method;
-        } else if (option == "--invert") {
+        } else if (args.IsFlag("--invert")) {
             request.Halftone.Invert = true;
         } else if (args.LooksLikeOption()) {
             return UsageError("unknown option \"" + option + "\"");

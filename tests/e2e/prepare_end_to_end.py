@@ -333,6 +333,11 @@ class Prepare(unittest.TestCase):
             with self.subTest(args=args):
                 result = run("prepare", *([scene] if args[0] != "--" else []), "-o", "out.bmp", *args, cwd=self.dir)
                 self.assertEqual(result.returncode, 0, result.stderr)
+        # After "--", a picture may be named like a flag; it is read, not obeyed.
+        shutil.copy(scene, self.path("--invert"))
+        result = run("prepare", "-o", "named.bmp", "--", "--invert", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(read_bytes(self.path("named.bmp")), read_bytes(self.path("out.bmp")))
 
     def test_without_its_program_prepare_says_what_is_missing(self):
         lone = self.path("bin")
