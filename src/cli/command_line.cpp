@@ -51,9 +51,10 @@ const char kUsage[] =
     "         set bits, dark dots on the display, or --dither spreads the greys;\n"
     "         --invert sets the light dots instead. Transparent parts are white.\n"
     "\n"
-    "On a failure the error is printed, the exit status is 1 and no file is written\n"
-    "or changed; check and preview exit with 1 on a fault or a mismatch too. A wrong\n"
-    "command line exits with 2. Warnings leave the exit status as it is.\n";
+    "The exit status is 0 when the job is done. On a failure the error is printed,\n"
+    "the exit status is 1 and no file is written or changed; check and preview exit\n"
+    "with 1 on a fault or a mismatch too. A wrong command line exits with 2.\n"
+    "Warnings leave the exit status as it is.\n";
 
 void SetUpProcess() {
     std::signal(SIGPIPE, SIG_IGN);
