@@ -48,6 +48,14 @@ MANWIDTH=80 man tavrik-cli 2>&1 | grep -q -- "--depfile" || fail "man tavrik-cli
 ! ldd /usr/bin/tavrik /usr/bin/tavrik-cli /usr/libexec/tavrik/tavrik-prepare | grep "not found" ||
     fail "a library the programs need is not installed with the package"
 
+# The window starts from the package on an X display and stays up: its Qt
+# platform plugin and every library it loads at run time are installed.
+set +e
+xvfb-run -a timeout 5 /usr/bin/tavrik >"$work/window.log" 2>&1
+status=$?
+set -e
+[ $status = 124 ] || fail "the installed window did not stay up (status $status): $(cat "$work/window.log")"
+
 # One version everywhere.
 version=$(dpkg-query -W -f='${Version}' tavrik)
 [ "$(/usr/bin/tavrik-cli --version)" = "tavrik-cli $version" ] || fail "tavrik-cli --version is not $version"
