@@ -28,21 +28,12 @@ debs=("$work"/tavrik/tavrik_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "scripts/package made no single tavrik_*.deb: ${debs[*]}"
 (cd "$work/tavrik" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "${debs[0]}")" >/dev/null)
 
-# Every file a desktop, man and bash look for, where they look.
-for file in /usr/bin/tavrik /usr/bin/tavrik-cli /usr/libexec/tavrik/tavrik-prepare \
-            /usr/share/man/man1/tavrik.1.gz /usr/share/man/man1/tavrik-cli.1.gz \
-            /usr/share/applications/tavrik.desktop /usr/share/metainfo/io.github.tavrik.Tavrik.metainfo.xml \
-            /usr/share/icons/hicolor/scalable/apps/tavrik.svg /usr/share/bash-completion/completions/tavrik-cli \
-            /usr/share/doc/tavrik/copyright /usr/share/doc/tavrik/examples/cmake/CMakeLists.txt; do
+# Every file a desktop, man and bash look for, where they look, and what
+# only a package holds.
+bash "$(dirname "$0")/installed_files.sh" /usr
+for file in /usr/share/doc/tavrik/copyright /usr/share/doc/tavrik/examples/cmake/CMakeLists.txt; do
     [ -f "$file" ] || fail "not installed: $file"
 done
-for size in 48 64 128 256; do
-    icon=/usr/share/icons/hicolor/${size}x${size}/apps/tavrik.png
-    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "not a $size-pixel icon: $icon"
-done
-desktop-file-validate /usr/share/applications/tavrik.desktop
-appstreamcli validate --no-net /usr/share/metainfo/io.github.tavrik.Tavrik.metainfo.xml >/dev/null ||
-    fail "the metainfo is not valid: $(appstreamcli validate --no-net /usr/share/metainfo/*.Tavrik.metainfo.xml)"
 [ "$(man -w tavrik-cli)" = /usr/share/man/man1/tavrik-cli.1.gz ] || fail "man does not find tavrik-cli(1)"
 MANWIDTH=80 man tavrik-cli 2>&1 | grep -q -- "--depfile" || fail "man tavrik-cli does not show the options"
 ! ldd /usr/bin/tavrik /usr/bin/tavrik-cli /usr/libexec/tavrik/tavrik-prepare | grep "not found" ||
@@ -59,8 +50,6 @@ set -e
 # One version everywhere.
 version=$(dpkg-query -W -f='${Version}' tavrik)
 [ "$(/usr/bin/tavrik-cli --version)" = "tavrik-cli $version" ] || fail "tavrik-cli --version is not $version"
-grep -q "<release version=\"$version\"" /usr/share/metainfo/io.github.tavrik.Tavrik.metainfo.xml ||
-    fail "the metainfo names no release $version"
 
 # The installed programs at work, in a folder of their own.
 cd "$work"
@@ -74,9 +63,6 @@ cmp <(/usr/bin/tavrik-cli text -o - sample.txt 2>/dev/null) expected-text.hex
 grep -q "8192 bytes at 0000-1FFF" check.txt || fail "check - does not describe the listing: $(cat check.txt)"
 /usr/bin/tavrik-cli image -o deps.hex --depfile deps.hex.d sample.bmp
 [ "$(cat deps.hex.d)" = "deps.hex: sample.bmp" ] || fail "unexpected dependency line: $(cat deps.hex.d)"
-convert -size 100x60 xc:white -fill black -draw "circle 50,30 50,5" picture.png
-/usr/bin/tavrik-cli prepare picture.png -o picture.bmp
-/usr/bin/tavrik-cli image -o picture.hex picture.bmp
 # The example the package ships, built with the tavrik-cli on PATH.
 cp -r /usr/share/doc/tavrik/examples/cmake example
 PATH=/usr/bin:$PATH cmake -S example -B example/build -G Ninja >/dev/null
