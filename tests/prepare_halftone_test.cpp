@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tavrik {
 namespace {
@@ -61,11 +67,111 @@ TEST(Halftone, DiffusionKeepsTheShareOfDarkDots) {
               Dark(Halftone(Uniform(240), {50, Dither::FloydSteinberg, false})));
 }
 
+// A diffused value that lands on the threshold stays light, as a lightness on it
+// does: a dark 120 passes 7/16 of its 120 on and lifts 75 to 127.5; a dark 124
+// passes an eighth on and lifts 112 there. One less, and the dot is dark.
+TEST(Halftone, ADiffusedValueOnTheThresholdStaysLight) {
+    struct Row {
+        Dither method;
+        std::uint8_t first;
+        std::uint8_t second;
+        bool second_dark;
+    };
+    const Row rows[] = {{Dither::FloydSteinberg, 120, 75, false},
+                        {Dither::FloydSteinberg, 120, 74, true},
+                        {Dither::Atkinson, 124, 112, false},
+                        {Dither::Atkinson, 124, 111, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.first) + ", " + std::to_string(row.second));
+        DotLightness lightness = Uniform(255);
+        lightness[0] = row.first;
+        lightness[1] = row.second;
+        const DotBits dots = Halftone(lightness, {50, row.method, false});
+        EXPECT_TRUE(dots[0]);
+        EXPECT_EQ(dots[1], row.second_dark);
+    }
+}
+
 // The ordered matrix is moved by the threshold, so a lower one gives fewer dark dots.
 TEST(Halftone, TheThresholdMovesTheOrderedMatrix) {
     const DotLightness grey = Uniform(128);
     EXPECT_LT(Dark(Halftone(grey, {30, Dither::Ordered, false})), Dark(Halftone(grey, {50, Dither::Ordered, false})));
     EXPECT_GT(Dark(Halftone(grey, {70, Dither::Ordered, false})), Dark(Halftone(grey, {50, Dither::Ordered, false})));
+}
+
+// The golden patterns: a heading, the picture in hex, then each case ("ordered 35")
+// as 48 rows of '#' (dark) and '.'.
+struct Golden {
+    DotLightness picture{};
+    std::map<std::pair<std::string, int>, std::vector<std::string>> patterns;
+};
+
+Golden ReadGolden() {
+    std::ifstream in(TAVRIK_HALFTONE_GOLDEN);
+    Golden golden;
+    std::vector<std::string>* rows = nullptr;
+    int picture_row = -1;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "picture") {
+            picture_row = 0;
+        } else if (picture_row < 0) {
+            continue;  // the heading
+        } else if (picture_row < kDisplayRows) {
+            for (int x = 0; x < kDisplayColumns; ++x)
+                golden.picture[picture_row * kDisplayColumns + x] =
+                    static_cast<std::uint8_t>(std::stoi(line.substr(2 * static_cast<std::size_t>(x), 2), nullptr, 16));
+            ++picture_row;
+        } else if (const auto space = line.find(' '); space != std::string::npos) {
+            rows = &golden.patterns[{line.substr(0, space), std::stoi(line.substr(space + 1))}];
+        } else if (rows != nullptr) {
+            rows->push_back(line);
+        }
+    }
+    return golden;
+}
+
+// Empty when the dots are the pattern; else where they first part, the two rows
+// one above the other and a caret under the dot.
+std::string Difference(const std::vector<std::string>& expected, const DotBits& dots, bool invert) {
+    if (expected.size() != kDisplayRows) return "the pattern has " + std::to_string(expected.size()) + " rows";
+    int differ = 0;
+    std::ostringstream first;
+    for (int y = 0; y < kDisplayRows; ++y) {
+        std::string got;
+        for (int x = 0; x < kDisplayColumns; ++x) got += dots[y * kDisplayColumns + x] ? '#' : '.';
+        std::string want = expected[y];
+        if (invert)
+            for (char& dot : want) dot = dot == '#' ? '.' : '#';
+        for (int x = 0; x < kDisplayColumns; ++x) {
+            if (x < static_cast<int>(want.size()) && want[x] == got[x]) continue;
+            if (differ++ == 0)
+                first << "row " << y << ", column " << x << "\nexpected " << want << "\ngot      " << got << "\n"
+                      << std::string(9 + x, ' ') << "^";
+        }
+    }
+    return differ == 0 ? "" : std::to_string(differ) + " dots differ, the first at " + first.str();
+}
+
+// Each method on a gradient and flat greys, at the middle threshold and off it,
+// against tests/fixtures/halftone_golden.py's working of the textbook
+// algorithms: a changed weight, matrix or threshold moves dots.
+TEST(Halftone, EachMethodMakesTheTextbookPattern) {
+    const Golden golden = ReadGolden();
+    const std::pair<const char*, Dither> methods[] = {{"none", Dither::None},
+                                                      {"floyd-steinberg", Dither::FloydSteinberg},
+                                                      {"atkinson", Dither::Atkinson},
+                                                      {"ordered", Dither::Ordered}};
+    for (const int percent : {50, 35}) {
+        for (const auto& [name, method] : methods) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(percent) + "%");
+            const auto pattern = golden.patterns.find({name, percent});
+            ASSERT_NE(pattern, golden.patterns.end()) << "not in " << TAVRIK_HALFTONE_GOLDEN;
+            for (const bool invert : {false, true}) {
+                EXPECT_EQ(Difference(pattern->second, Halftone(golden.picture, {percent, method, invert}), invert), "")
+                    << (invert ? "inverted" : "");
+            }
+        }
+    }
 }
 
 }  // namespace
