@@ -1,64 +1,216 @@
 #include "prepare/picture_reader.h"
 
 #include <gmodule.h>
+#include <unistd.h>
 #include <vips/vips8>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <mutex>
+#include <new>
+#include <string_view>
 
+#include "prepare/picture_limits.h"
+#include "toolkit/bmp.h"
 #include "toolkit/errors.h"
 #include "toolkit/file_descriptor.h"
+#include "toolkit/picture_format.h"
 #include "toolkit/runtime.h"
 
 namespace tavrik {
 namespace {
 
-// Files of formats that only an optional module reads (BMP, through
-// ImageMagick) are handed over whole, so they are bounded.
-constexpr std::size_t kMaxBufferedPictureBytes = std::size_t{512} * 1024 * 1024;
+// The formats read, by the libvips loader that reads them. Each is one libvips
+// marks safe for files from outside, and its cost is known from its header
+// (see PictureClaim). BMP is read by our own decoder.
+struct Loader {
+    const char* Type;
+    const char* Format;
+};
+constexpr Loader kLoaders[] = {
+    {"VipsForeignLoadJpegSource", "JPEG"}, {"VipsForeignLoadPngSource", "PNG"},
+    {"VipsForeignLoadNsgifSource", "GIF"}, {"VipsForeignLoadWebpSource", "WebP"},
+    {"VipsForeignLoadTiffSource", "TIFF"}, {"VipsForeignLoadHeifSource", "HEIF"},
+};
+constexpr const char* kFormatsRead = "PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF or BMP";
 
-// libvips starts without its optional modules (ImageMagick, HEIF, PDF and
-// others): with the libraries they pull in they cost more memory than the
-// whole preparation of a JPEG, and PNG, JPEG, GIF, WebP and TIFF are built in.
-// VIPSHOME leads its search for them to a folder that does not exist; they are
-// loaded from where they are installed when a picture needs them.
+// What a file is that libvips would read only with a loader it does not trust
+// with files from outside, so that the refusal says what the file is.
+constexpr Loader kUntrusted[] = {
+    {"VipsForeignLoadSvgSource", "an SVG drawing"},    {"VipsForeignLoadJxlSource", "a JPEG XL picture"},
+    {"VipsForeignLoadJp2kSource", "a JPEG 2000 picture"}, {"VipsForeignLoadPpmSource", "a PNM picture"},
+    {"VipsForeignLoadRadSource", "a Radiance picture"},  {"VipsForeignLoadFitsSource", "a FITS picture"},
+    {"VipsForeignLoadCsvSource", "a CSV table"},         {"VipsForeignLoadVipsSource", "a libvips picture"},
+};
+
+// The one optional module whose loader is trusted; the others (ImageMagick,
+// PDF, JPEG XL, OpenSlide) are never loaded.
+constexpr const char* kHeifModule = "vips-heif.so";
+
+// libvips starts without its optional modules: VIPSHOME leads its search for
+// them to a folder that does not exist, and HEIF's is loaded when a picture
+// needs it. One worker: an 84 x 48 result gains nothing from a thread pool,
+// and with several, a damaged file's error could be lost to a race and the
+// picture taken as read. Pictures are decoded in memory, never to a file in
+// TMPDIR, which a stop at a limit would leave behind.
 void StartImaging() {
     static std::once_flag started;
     std::call_once(started, [] {
         ::setenv("VIPSHOME", "/nonexistent", 1);
+        ::setenv("VIPS_DISC_THRESHOLD", "1024g", 1);
         if (VIPS_INIT("tavrik-prepare") != 0)
             throw Exception("The imaging library cannot start: " + std::string(vips_error_buffer()));
+        vips_concurrency_set(1);
+        vips_cache_set_max(0);
+        vips_block_untrusted_set(TRUE);
         // Its warnings on damaged files would reach the user beside our own error.
-        g_log_set_handler(
-            "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        const auto quiet = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, quiet, nullptr);
+        g_log_set_handler("GLib-GObject", G_LOG_LEVEL_WARNING, quiet, nullptr);
     });
 }
 
-void LoadOptionalModules() {
+void LoadHeifModule() {
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_VIPS_MODULES, error)) {
-            // Kept open for good: the loaders a module registers live in it.
-            if (entry.path().extension() == ".so") g_module_open(entry.path().c_str(), G_MODULE_BIND_LAZY);
-        }
+        const std::string module = std::string(TAVRIK_VIPS_MODULES) + "/" + kHeifModule;
+        // Kept open for good: the loaders it registers live in it.
+        g_module_open(module.c_str(), G_MODULE_BIND_LAZY);
     });
 }
 
 // The library's own reason, on one line, without the name of its inner step.
-std::string Reason(const vips::VError& error) {
-    std::string text = error.what();
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    if (const auto line = text.rfind('\n'); line != std::string::npos) text = text.substr(line + 1);
+// The last line that says something: libheif ends its reasons with a line
+// that holds only its error code, "(2.100)".
+std::string Reason(const std::string& what) {
+    std::string text;
+    std::size_t start = 0;
+    while (start < what.size()) {
+        std::size_t end = what.find('\n', start);
+        if (end == std::string::npos) end = what.size();
+        std::string line = what.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        const auto first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line[first] != '(') text = line;
+    }
     if (const auto colon = text.find(": "); colon != std::string::npos) text = text.substr(colon + 2);
+    if (text.empty()) return "it is damaged or cut short: libvips stopped reading it and gave no reason";
     return text;
 }
 
-vips::VOption* ThumbnailOptions(Framing framing) {
-    vips::VOption* options = vips::VImage::option()->set("height", kDisplayRows)->set("option_string", "fail_on=error");
+const Loader* Find(std::string_view type, const auto& table) {
+    for (const Loader& loader : table)
+        if (type == loader.Type) return &loader;
+    return nullptr;
+}
+
+std::string Head(int fd) {
+    std::string head(kPictureHeadBytes, '\0');
+    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return head;
+}
+
+bool Untrusted(const char* type) {
+    const GType found = g_type_from_name(type);
+    if (found == 0) return false;
+    const auto* operation = static_cast<VipsOperationClass*>(g_type_class_peek(found));
+    return operation != nullptr && (operation->flags & VIPS_OPERATION_UNTRUSTED) != 0;
+}
+
+Exception NotTrusted(const std::string& what) {
+    return Exception("it is " + what +
+                     ", which is not read here: libvips reads such files only with a loader it does not trust "
+                     "with files from outside; save it first as a picture in a format read here: " +
+                     kFormatsRead);
+}
+
+// The loader that reads the file, among those read here; the refusal says why
+// any other file is not read.
+const Loader& ChooseLoader(const vips::VSource& source, std::string_view head) {
+    const char* type = vips_foreign_find_load_source(source.get_source());
+    if (type == nullptr) {
+        vips_error_clear();
+        LoadHeifModule();
+        type = vips_foreign_find_load_source(source.get_source());
+    }
+    vips_error_clear();
+    if (type != nullptr)
+        if (const Loader* loader = Find(type, kLoaders)) return *loader;
+    const std::string_view format = PictureFormatOf(head);
+    if (format == "SVG") throw NotTrusted("an SVG drawing");
+    if (format == "PDF") throw NotTrusted("a PDF document");
+    if (type != nullptr && Untrusted(type)) {
+        const Loader* named = Find(type, kUntrusted);
+        throw NotTrusted(named != nullptr ? named->Format : std::string("a file of another format"));
+    }
+    if (!format.empty())
+        throw Exception("it begins as " + std::string(format == "HEIF" || format == "AVIF" ? "an " : "a ") +
+                        std::string(format) + " picture, but is damaged: libvips cannot read its header");
+    throw Exception(std::string("it is not a picture in a format read here: ") + kFormatsRead);
+}
+
+vips::VOption* LoadOptions(const Loader& loader, vips::VOption* options) {
+    // libjpeg calls a cut-off file a warning ("Premature end of JPEG file") and
+    // fills the rest with grey; here it is the damage it is.
+    options->set("fail_on", std::strcmp(loader.Format, "JPEG") == 0 ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR);
+    return options;
+}
+
+int BytesPerSample(VipsBandFormat format) {
+    switch (format) {
+    case VIPS_FORMAT_UCHAR:
+    case VIPS_FORMAT_CHAR: return 1;
+    case VIPS_FORMAT_USHORT:
+    case VIPS_FORMAT_SHORT: return 2;
+    case VIPS_FORMAT_DOUBLE:
+    case VIPS_FORMAT_COMPLEX: return 8;
+    case VIPS_FORMAT_DPCOMPLEX: return 16;
+    default: return 4;
+    }
+}
+
+// Reads the header alone and refuses a picture whose decoding would pass the
+// limits, before a pixel is decoded.
+void CheckClaim(const Loader& loader, const vips::VSource& source) {
+    vips::VImage header = vips::VImage::new_from_source(
+        source, "", LoadOptions(loader, vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
+    PictureClaim claim;
+    claim.Format = loader.Format;
+    claim.Width = header.width();
+    claim.Height = header.height();
+    claim.Bands = header.bands();
+    claim.BytesPerSample = BytesPerSample(header.format());
+    const bool interlaced = header.get_typeof("interlaced") != 0 && header.get_int("interlaced") != 0;
+    const double samples = claim.Bands * claim.BytesPerSample;
+    const std::string_view format = loader.Format;
+    if (format == "JPEG") {
+        claim.Shrink = 8;
+        if (interlaced) {
+            claim.Format = "progressive JPEG";
+            // Colour planes at a quarter of the pixels, when the file says so.
+            const bool quarter = header.get_typeof("jpeg-chroma-subsample") != 0 &&
+                                 std::string_view(header.get_string("jpeg-chroma-subsample")) == "4:2:0";
+            claim.HeldBytesPerPixel = 2 * (quarter ? 1 + (claim.Bands - 1) / 4.0 : claim.Bands);
+        }
+    } else if (format == "PNG" && interlaced) {
+        claim.Format = "interlaced PNG";
+        claim.HeldBytesPerPixel = samples;
+    } else if (format == "GIF") {
+        claim.HeldBytesPerPixel = 4;
+    } else if (format == "HEIF") {
+        claim.HeldBytesPerPixel = 2 * samples;
+    }
+    if (const std::string why = WhyTooLarge(claim); !why.empty()) throw Exception(why);
+}
+
+vips::VOption* ThumbnailOptions(const Loader* loader, Framing framing) {
+    vips::VOption* options = vips::VImage::option()->set("height", kDisplayRows);
+    if (loader != nullptr) {
+        const char* failOn = std::strcmp(loader->Format, "JPEG") == 0 ? "fail_on=warning" : "fail_on=error";
+        options->set("option_string", failOn);
+    }
     switch (framing) {
     case Framing::Fit: break;
     case Framing::Fill: options->set("crop", VIPS_INTERESTING_CENTRE); break;
@@ -67,32 +219,35 @@ vips::VOption* ThumbnailOptions(Framing framing) {
     return options;
 }
 
+// A BMP, decoded by the decoder the window uses, as 8-bit RGBA.
+vips::VImage BmpThumbnail(const std::string& path, Framing framing) {
+    const Bitmap bitmap = ReadBmpFile(path);
+    if (bitmap.Empty()) throw Exception("it holds no pixels");
+    std::vector<std::uint8_t> rgba(bitmap.Pixels.size() * 4);
+    for (std::size_t i = 0; i < bitmap.Pixels.size(); ++i) {
+        const std::uint32_t argb = bitmap.Pixels[i];
+        rgba[4 * i] = static_cast<std::uint8_t>(argb >> 16);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(argb >> 8);
+        rgba[4 * i + 2] = static_cast<std::uint8_t>(argb);
+        rgba[4 * i + 3] = static_cast<std::uint8_t>(argb >> 24);
+    }
+    vips::VImage image = vips::VImage::new_from_memory(rgba.data(), rgba.size(), bitmap.Width, bitmap.Height, 4,
+                                                       VIPS_FORMAT_UCHAR);
+    image = image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // Taken whole into memory here, while `rgba` is alive.
+    return image.thumbnail_image(kDisplayColumns, ThumbnailOptions(nullptr, framing)).copy_memory();
+}
+
 // The picture shrunk, or grown, to the display's size as it is framed; JPEG and
 // WebP are shrunk while they are decoded, which keeps a large photo cheap.
 // The image is worked out lazily: `fd` must stay open until its pixels are taken.
 vips::VImage Thumbnail(const FileDescriptor& fd, const std::string& path, Framing framing) {
-    vips::VSource source = vips::VSource::new_from_descriptor(fd.get());
-    if (vips_foreign_find_load_source(source.get_source()) != nullptr)
-        return vips::VImage::thumbnail_source(source, kDisplayColumns, ThumbnailOptions(framing));
-    vips_error_clear();
-    LoadOptionalModules();
-    if (vips_foreign_find_load_source(source.get_source()) != nullptr)
-        return vips::VImage::thumbnail_source(source, kDisplayColumns, ThumbnailOptions(framing));
-    vips_error_clear();
-    // ImageMagick's loader takes no descriptor; it is given the file's bytes.
-    const std::string bytes = ReadWholeFile(path, kMaxBufferedPictureBytes);
-    if (bytes.size() > kMaxBufferedPictureBytes)
-        throw Exception("it is larger than " + std::to_string(kMaxBufferedPictureBytes >> 20) + " MiB");
-    if (vips_foreign_find_load_buffer(bytes.data(), bytes.size()) == nullptr)
-        throw Exception("it is not a picture in any format read here, such as PNG, JPEG, GIF, WebP, TIFF or BMP");
-    VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
-    struct Unref {
-        void operator()(VipsBlob* b) const { vips_area_unref(&b->area); }
-    };
-    const std::unique_ptr<VipsBlob, Unref> held(blob);
-    vips::VImage image = vips::VImage::thumbnail_buffer(blob, kDisplayColumns, ThumbnailOptions(framing));
-    // The bytes must outlive the decoding, which happens when the pixels are asked for.
-    return image.copy_memory();
+    const std::string head = Head(fd.get());
+    if (PictureFormatOf(head) == "BMP") return BmpThumbnail(path, framing);
+    const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
+    CheckClaim(loader, vips::VSource::new_from_descriptor(fd.get()));
+    return vips::VImage::thumbnail_source(vips::VSource::new_from_descriptor(fd.get()), kDisplayColumns,
+                                          ThumbnailOptions(&loader, framing));
 }
 
 DotLightness Lightness(vips::VImage image) {
@@ -117,21 +272,26 @@ DotLightness Lightness(vips::VImage image) {
 
 }  // namespace
 
+Exception PictureError(const std::string& path, const std::string& why) {
+    return Exception("Cannot read the picture \"" + path + "\": " + why);
+}
+
 DotLightness ReadPictureLightness(const std::string& path, Framing framing) {
     StartImaging();
-    const auto cannot = [&path](const std::string& why) {
-        return Exception("Cannot read the picture \"" + path + "\": " + why);
-    };
     const FileDescriptor fd(OpenRegularFile(path));
     try {
         return Lightness(Thumbnail(fd, path, framing));
     } catch (const vips::VError& error) {
         vips_error_clear();
-        throw cannot(Reason(error));
+        const std::string reason = Reason(error.what());
+        if (reason.find("out of memory") != std::string::npos) throw PictureError(path, NeedsTooMuchMemory());
+        throw PictureError(path, reason);
+    } catch (const std::bad_alloc&) {
+        throw PictureError(path, NeedsTooMuchMemory());
     } catch (const EFOpenError&) {
         throw;  // names the file itself
     } catch (const Exception& error) {
-        throw cannot(error.Message());
+        throw PictureError(path, error.Message());
     }
 }
 

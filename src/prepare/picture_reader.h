@@ -3,6 +3,7 @@
 #include <string>
 
 #include "prepare/halftone.h"
+#include "toolkit/errors.h"
 
 namespace tavrik {
 
@@ -13,13 +14,18 @@ enum class Framing {
     Stretch  // its shape given up, width and height each to the display's
 };
 
-// Reads a picture in any format the imaging library knows (PNG, JPEG, GIF, WebP,
-// TIFF, BMP of any depth, and more), framed to the display, as the lightness of
-// each dot: the picture's own colours, transparent parts on white. The file is
-// opened here and handed over as a descriptor, so its name is never read as
-// the library's options. Raises EFOpenError for a file that cannot be opened,
-// and Exception ("Cannot read the picture ...") for one that is no picture,
-// or is damaged.
+// Reads a PNG, JPEG, GIF, WebP, TIFF, HEIF/AVIF or BMP picture (of any depth),
+// framed to the display, as the lightness of each dot: the picture's own
+// colours, transparent parts on white. The file is opened here and handed
+// over as a descriptor, so its name is never read as the library's options.
+// Its header is read first, and a picture whose decoding would pass the
+// limits of picture_limits.h is refused before a pixel is decoded. Raises
+// EFOpenError for a file that cannot be opened, and PictureError for one that
+// is no picture read here, is damaged or too large. The same bytes give the
+// same answer on any machine.
 DotLightness ReadPictureLightness(const std::string& path, Framing framing);
+
+// "Cannot read the picture "PATH": WHY"
+Exception PictureError(const std::string& path, const std::string& why);
 
 }  // namespace tavrik

@@ -1,7 +1,13 @@
 #include "prepare/prepare_command.h"
 
+#include <optional>
+
 #include "cli/report.h"
+#include "cli/terminal_text.h"
+#include "prepare/picture_limits.h"
 #include "prepare/prepared_bitmap.h"
+#include "prepare/reading_limits.h"
+#include "toolkit/application.h"
 #include "toolkit/safe_file.h"
 
 namespace tavrik {
@@ -11,8 +17,16 @@ int PreparePicture(const std::string& executable, const PrepareRequest& request,
     StepRunner steps(executable, err);
     if (!steps.Run("", [&] { RefuseOutputAmongInputs(request.Output, {request.Picture}); })) return kFailed;
     DotLightness lightness{};
-    if (!steps.Run(request.Picture, [&] { lightness = ReadPictureLightness(request.Picture, request.Frame); }))
-        return kFailed;
+    {
+        // Whatever the file holds, reading it ends within the limits; past
+        // them the process ends, before anything is written.
+        const auto line = [&](const std::string& why) {
+            return OneLine(ErrorBoxText(PictureError(request.Picture, why).Message())) + "\n";
+        };
+        const ReadingLimits limits(kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()), line(NeedsTooMuchMemory()));
+        if (!steps.Run(request.Picture, [&] { lightness = ReadPictureLightness(request.Picture, request.Frame); }))
+            return kFailed;
+    }
     const std::string bitmap = PreparedBitmapFile(Halftone(lightness, request.Halftone));
     return steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); }) ? 0 : kFailed;
 }

@@ -257,8 +257,8 @@ class Prepare(unittest.TestCase):
                 out.write(data)
         os.mkdir(self.path("folder.png"))
         rows = [
-            ("text.png", "it is not a picture in any format read here, such as PNG, JPEG, GIF, WebP, TIFF or BMP"),
-            ("empty.png", "it is not a picture in any format read here, such as PNG, JPEG, GIF, WebP, TIFF or BMP"),
+            ("text.png", "it is not a picture in a format read here: PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF or BMP"),
+            ("empty.png", "it is not a picture in a format read here: PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF or BMP"),
             ("cut.png", None), ("cut.jpg", None),
             ("missing.png", f'Cannot open file "{self.path("missing.png")}". No such file or directory.'),
             ("folder.png", f'Cannot open file "{self.path("folder.png")}". Is a directory.'),

@@ -1,0 +1,46 @@
+#include "prepare/picture_limits.h"
+
+#include <cstdio>
+
+namespace tavrik {
+
+std::string ByteSize(double bytes) {
+    constexpr double kMiB = 1 << 20;
+    constexpr double kGiB = 1 << 30;
+    const bool giga = bytes >= kGiB;
+    const double units = bytes / (giga ? kGiB : kMiB);
+    char text[32];
+    // Whole units when they are whole or many, else one decimal.
+    if (units >= 10 || units == static_cast<double>(static_cast<long long>(units)))
+        std::snprintf(text, sizeof text, "%.0f %s", units, giga ? "GiB" : "MiB");
+    else
+        std::snprintf(text, sizeof text, "%.1f %s", units, giga ? "GiB" : "MiB");
+    return text;
+}
+
+std::string NeedsTooMuchMemory() {
+    return "it needs more than " + ByteSize(static_cast<double>(kMaxReadingMemory)) + " of memory to be read";
+}
+
+std::string TakesTooLong() {
+    return "it takes more than " + std::to_string(kMaxReadingSeconds) + " s of processor time to be read";
+}
+
+std::string WhyTooLarge(const PictureClaim& claim) {
+    // In floating point: a header may claim 2^31 x 2^31 pixels of 8 bytes.
+    const double pixels = static_cast<double>(claim.Width) * static_cast<double>(claim.Height);
+    const double bytes = pixels * claim.Bands * claim.BytesPerSample;
+    const std::string size = "it is " + std::to_string(claim.Width) + " x " + std::to_string(claim.Height) + " pixels";
+    const double held = pixels * claim.HeldBytesPerPixel;
+    if (held > static_cast<double>(kMaxHeldBytes))
+        return size + ": " + claim.Format + " pictures are decoded whole, this one into " + ByteSize(held) +
+               ", and a picture may hold at most " + ByteSize(static_cast<double>(kMaxHeldBytes)) + " at once";
+    const double decoded = bytes / (static_cast<double>(claim.Shrink) * claim.Shrink);
+    if (decoded > static_cast<double>(kMaxDecodedBytes))
+        return size + " of " + std::to_string(claim.Bands) + " " + std::to_string(8 * claim.BytesPerSample) + "-bit" +
+               (claim.Bands == 1 ? " sample" : " samples") + ", " + ByteSize(decoded) +
+               " to decode, and a picture may have at most " + ByteSize(static_cast<double>(kMaxDecodedBytes)) + " decoded";
+    return {};
+}
+
+}  // namespace tavrik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavrik {
+
+// What a picture's header says it holds, before any pixel is decoded.
+struct PictureClaim {
+    std::string Format;  // as the refusal names it: "PNG", "progressive JPEG" ...
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    int Bands = 1;           // samples a pixel
+    int BytesPerSample = 1;  // 1 for 8-bit samples, 2 for 16-bit, 4 for 32-bit
+    // What a pixel costs when the whole picture is held in memory at once; 0
+    // when it is decoded a few rows at a time. Held whole: GIF (an RGBA
+    // canvas), HEIF (its planes, then their colours), interlaced PNG, and
+    // progressive JPEG (its coefficients, 2 bytes a sample, until the last scan).
+    double HeldBytesPerPixel = 0;
+    // The loader decodes at 1/Shrink of the width and height (JPEG: 8).
+    int Shrink = 1;
+};
+
+// What the decoded samples may come to, a few rows at a time: about 5 s of
+// work for the slowest format (16-bit PNG), so that a real picture of
+// 30000 x 30000 grey pixels is still read.
+inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{1} << 30;
+// What a picture decoded whole may hold at once, so that the whole reading
+// stays within kMaxReadingMemory.
+inline constexpr std::int64_t kMaxHeldBytes = std::int64_t{160} << 20;
+// The backstops for what no header tells: the memory the reading may use in
+// all, and the processor time it may take.
+inline constexpr std::int64_t kMaxReadingMemory = std::int64_t{256} << 20;
+inline constexpr int kMaxReadingSeconds = 10;
+
+// Why the picture is too large to read, naming its size and the limit it
+// passes ("it is 65535 x 65535 pixels: a GIF is decoded whole, 16 GiB, and a
+// picture may hold at most 160 MiB at once"); empty when it is within them.
+std::string WhyTooLarge(const PictureClaim& claim);
+
+// Why a reading stopped at the backstops.
+std::string NeedsTooMuchMemory();  // "it needs more than 256 MiB of memory to be read"
+std::string TakesTooLong();        // "it takes more than 10 s of processor time to be read"
+
+// A size in bytes for people: "16 GiB", "6.7 GiB", "160 MiB".
+std::string ByteSize(double bytes);
+
+}  // namespace tavrik
