@@ -45,47 +45,47 @@ TEST(PictureOfImage, PutsBitKOfBankBColumnCAtRow8BPlusK) {
               FromPixels(pixels));
 }
 
-DotPicture Inverse(const DotPicture& picture) {
-    DotPicture out;
-    for (int r = 0; r < kDisplayRows; ++r)
-        for (int c = 0; c < kDisplayColumns; ++c) out.Set(c, r, !picture.At(c, r));
-    return out;
-}
-
 // The bits are compared whatever the palette; the palette says how the source
 // looks, and whether the display, a set bit a dark dot, shows it inverted.
 TEST(DotsOfBitmap, TakesTheBitsOfAOneBitBitmapWhateverItsPalette) {
-    const std::string inverted =
-        "its set bits are its light pixels, and a set bit is a dark dot on the display: the display shows this "
-        "picture inverted";
-    const test::PixelBits pixels = test::PatternPixels(9);
-    const std::string usual = test::MonoBitmapFile(pixels);  // entry 0 black, entry 1 white
-    std::string darkOnes = usual, bothBlack = usual;
-    darkOnes.replace(54, 8, std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));
-    bothBlack.replace(58, 4, std::string(4, '\0'));
+    const std::string black(4, '\0'), white("\xFF\xFF\xFF\0", 4);
+    // MonoBitmapFile's palette is entry 0 black, entry 1 white, at bytes 54 and 58.
+    const auto withPalette = [](const test::PixelBits& pixels, const std::string& entry0, const std::string& entry1) {
+        return test::MonoBitmapFile(pixels).replace(54, 8, entry0 + entry1);
+    };
+    const test::PixelBits pattern = test::PatternPixels(9), blank = test::AllPixels(false),
+                          full = test::AllPixels(true);
     struct Row {
         const char* name;
-        const std::string& file;
-        bool looksInverse;
-        std::string note;
+        const test::PixelBits& pixels;
+        std::string entry0, entry1;
+        bool shownInverted;
     };
     const Row rows[] = {
-        {"the usual palette", usual, true, inverted},
-        {"set bits black", darkOnes, false, ""},
-        {"both entries black", bothBlack, false, ""},
+        {"the usual palette: set bits light", pattern, black, white, true},
+        {"set bits dark", pattern, white, black, false},
+        // A picture of one colour does not show its bits either way round.
+        {"both entries black", pattern, black, black, false},
+        {"both entries white", pattern, white, white, false},
+        // With no set bit, or no clear one, the colour of the one value there tells.
+        {"blank on a dark entry 0", blank, black, white, true},
+        {"blank on a light entry 0", blank, white, black, false},
+        {"blank, both entries black", blank, black, black, true},
+        {"every bit set on a light entry 1", full, black, white, true},
+        {"every bit set on a dark entry 1", full, white, black, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const SourceDots dots = DotsOfBitmap(Decoded(row.file));
-        EXPECT_EQ(dots.Picture, FromPixels(pixels));
-        EXPECT_EQ(dots.Note, row.note);
-        EXPECT_EQ(dots.ShownInverted, !row.note.empty());
-        if (std::string(row.name) != "both entries black") {
-            EXPECT_EQ(dots.Looks, row.looksInverse ? Inverse(dots.Picture) : dots.Picture);
-        }
+        const SourceDots dots = DotsOfBitmap(Decoded(withPalette(row.pixels, row.entry0, row.entry1)));
+        EXPECT_EQ(dots.Picture, FromPixels(row.pixels));
+        EXPECT_EQ(dots.ShownInverted, row.shownInverted);
+        EXPECT_EQ(dots.Note, "");
+        DotPicture dark;
+        for (int r = 0; r < kDisplayRows; ++r)
+            for (int c = 0; c < kDisplayColumns; ++c)
+                dark.Set(c, r, (row.pixels[r][c] ? row.entry1 : row.entry0) == black);
+        EXPECT_EQ(dots.Looks, dark);
     }
-    // A blank picture says it too: its clear bits are dark.
-    EXPECT_EQ(DotsOfBitmap(Decoded(test::MonoBitmapFile(test::AllPixels(false)))).Note, inverted);
 }
 
 TEST(DotsOfBitmap, SetsLightPixelsOfADeeperBitmapAndSaysWhyItCannotMatch) {
@@ -98,6 +98,7 @@ TEST(DotsOfBitmap, SetsLightPixelsOfADeeperBitmapAndSaysWhyItCannotMatch) {
         for (const bool light : row) colour.Pixels.push_back(light ? 0xFF808080u : 0xFF7F7F7Fu);
     const SourceDots dots = DotsOfBitmap(colour);
     EXPECT_EQ(dots.Picture, FromPixels(pixels));
+    EXPECT_FALSE(dots.ShownInverted);
     EXPECT_EQ(dots.Note,
               "it has 24 bits per pixel, and tavrik reads every bitmap as one bit per pixel: save it as "
               "an 84 x 48 one-bit bitmap first");

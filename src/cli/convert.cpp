@@ -34,19 +34,33 @@ public:
     bool Run(const std::string& file, const std::function<void()>& step) { return steps_.Run(file, step); }
 
     // Opens `file` through the form's own Open command, as if chosen in the dialog.
-    bool Open(const std::string& file, const char* wantedExt, const char* kind) {
-        if (ExtractFileExt(file) != wantedExt) {
-            steps_.Fail(file, "Cannot convert \"" + file + "\": a " + kind + " must have the extension \"" + wantedExt +
-                                  "\", written in lower case");
-            return false;
+    bool OpenBitmap(const std::string& file) {
+        if (ExtractFileExt(file) != ".bmp") {
+            const std::string picture = NotABitmap(file);
+            return Refuse(file, picture.empty() ? WrongExtension("bitmap", ".bmp") : picture);
         }
-        form_.OpenDialog1.Chooser = [file](const TOpenDialog&) { return file; };
-        return Run(file, [this] { form_.open1Click(); });
+        return Open(file, [&] { ReadingAPicture(file, [this] { form_.open1Click(); }); });
+    }
+    bool OpenText(const std::string& file) {
+        if (ExtractFileExt(file) != ".txt") return Refuse(file, WrongExtension("text", ".txt"));
+        return Open(file, [this] { form_.open1Click(); });
     }
 
     TTavrik& Form() { return form_; }
 
 private:
+    static std::string WrongExtension(const char* kind, const char* ext) {
+        return std::string("a ") + kind + " must have the extension \"" + ext + "\", written in lower case";
+    }
+    bool Refuse(const std::string& file, const std::string& why) {
+        steps_.Fail(file, "Cannot convert \"" + file + "\": " + why);
+        return false;
+    }
+    bool Open(const std::string& file, const std::function<void()>& open) {
+        form_.OpenDialog1.Chooser = [file](const TOpenDialog&) { return file; };
+        return Run(file, open);
+    }
+
     StepRunner steps_;
     TTavrik form_;
 };
@@ -92,13 +106,15 @@ const CHeaderStyle kTextHeader{
     0,
     ""};
 
-void RefuseMisreadBitmap(const std::string& file) {
-    const std::string why = WhyListingMisreads(file);
-    if (!why.empty())
-        throw Exception("Cannot convert \"" + file + "\": " + why +
-                        ". Its listing would not show its picture: make an 84 x 48 one-bit bitmap of it with "
-                        "\"tavrik-cli prepare " +
-                        ShellWord(file) + " -o NEW.bmp\", or give --as-is to take its bytes as the window does");
+// Refuses a bitmap whose listing would not show its picture; true when the
+// display will show it inverted.
+bool RefuseMisreadBitmap(const std::string& file) {
+    const BitmapFit fit = FitOfBitmap(file);
+    if (!fit.Misreads.empty())
+        throw Exception("Cannot convert \"" + file + "\": " + fit.Misreads +
+                        ". Its listing would not show its picture: make an 84 x 48 one-bit bitmap of it with " +
+                        PrepareCommand(file) + ", or give --as-is to take its bytes as the window does");
+    return fit.ShownInverted;
 }
 
 // The file the conversion writes: under -o, the form's own name for a listing,
@@ -138,12 +154,15 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
     if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return kFailed;
     if (request.Form == OutputForm::Hex) form.ImageListingName = output;
     for (const std::string& file : request.Files) {
+        // --as-is takes the bytes as they are meant, without a word.
         if (request.AsIs || ExtractFileExt(file) != ".bmp") continue;  // Open names a wrong extension
-        if (!driver.Run(file, [&] { RefuseMisreadBitmap(file); })) return kFailed;
+        bool inverted = false;
+        if (!driver.Run(file, [&] { inverted = RefuseMisreadBitmap(file); })) return kFailed;
+        if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
     }
     if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
     for (const std::string& file : request.Files) {
-        if (!driver.Open(file, ".bmp", "bitmap")) return kFailed;
+        if (!driver.OpenBitmap(file)) return kFailed;
         if (!driver.Run(file, [&] { form.Button1Click(); })) return kFailed;
     }
     const bool toFile = output != kStandardStream;
@@ -173,7 +192,7 @@ int ConvertText(const std::string& executable, const ConvertRequest& request, st
     if (request.Form == OutputForm::Hex) form.TextListingName = output;
     if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
     const std::string& file = request.Files.front();
-    if (!driver.Open(file, ".txt", "text")) return kFailed;
+    if (!driver.OpenText(file)) return kFailed;
     TRichEdit& pane = form.RichEdit1;
     std::u32string original;
     if (request.Transliterate) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <sstream>
 
+#include "cli/bitmap_fit.h"
 #include "cli/check.h"
 #include "cli/png_file.h"
 #include "cli/report.h"
@@ -66,7 +67,8 @@ void CheckSourceCount(const std::vector<Shown>& shown, const std::vector<std::st
 }
 
 void CompareWithSource(Shown& shown, const std::string& from) {
-    const Bitmap bitmap = ReadBmpFile(from);
+    Bitmap bitmap;
+    ReadingAPicture(from, [&] { bitmap = ReadBmpFile(from); });
     try {
         shown.Source = DotsOfBitmap(bitmap);
     } catch (const Exception& error) {
@@ -85,19 +87,19 @@ std::string Verdict(std::size_t index, const Shown& s, const std::string& source
     if (!s.Source) return {};
     std::string out = "image " + std::to_string(index + 1) + ": ";
     const Comparison& r = s.Result;
+    constexpr int kDots = kDisplayColumns * kDisplayRows;
+    // A listing that is the source inverted shows such a source as a viewer does.
+    const bool inverted = s.Source->ShownInverted && r.Differing != kDots;
     if (r.Differing == 0) {
-        out += "every dot matches " + OneLine(source);
+        out += "every dot matches " + OneLine(source) + (inverted ? ", but " : "");
     } else {
-        out += std::to_string(r.Differing) + " of " + std::to_string(kDisplayColumns * kDisplayRows) +
-               " dots differ from " + OneLine(source) + ", the first at column " + std::to_string(r.FirstColumn + 1) +
-               ", row " + std::to_string(r.FirstRow + 1);
+        out += std::to_string(r.Differing) + " of " + std::to_string(kDots) + " dots differ from " + OneLine(source) +
+               ", the first at column " + std::to_string(r.FirstColumn + 1) + ", row " + std::to_string(r.FirstRow + 1);
         if (!r.Likely.empty()) out += "; the listing looks " + r.Likely;
+        if (inverted) out += "; and ";
     }
+    if (inverted) out += OneLine(ShownInvertedWords(source));
     if (!s.Source->Note.empty()) out += "\n  note: " + s.Source->Note;
-    if (s.Source->ShownInverted)
-        out += "; to have it shown as a viewer shows it, make it with \"tavrik-cli prepare " +
-               OneLine(ShellWord(source)) +
-               " -o NEW.bmp\" (its dark parts become set bits), or draw it with its dark parts as palette entry 1";
     return out + "\n";
 }
 

@@ -105,7 +105,7 @@ SourceDots DotsOfBitmap(const Bitmap& bitmap) {
         out.Note = "it has " + std::to_string(bitmap.BitCount) +
                    " bits per pixel, and tavrik reads every bitmap as one bit per pixel: save it as an "
                    "84 x 48 one-bit bitmap first";
-    bool lightSet = false, anySet = false, darkClear = false;
+    bool darkSet = false, lightClear = false;
     for (int r = 0; r < kDisplayRows; ++r)
         for (int c = 0; c < kDisplayColumns; ++c) {
             const std::size_t at = static_cast<std::size_t>(r) * kDisplayColumns + static_cast<std::size_t>(c);
@@ -113,16 +113,13 @@ SourceDots DotsOfBitmap(const Bitmap& bitmap) {
             const bool bit = oneBit ? bitmap.Bits[at] != 0 : light;
             out.Picture.Set(c, r, bit);
             out.Looks.Set(c, r, !light);
-            lightSet = lightSet || (bit && light);
-            anySet = anySet || bit;
-            darkClear = darkClear || (!bit && !light);
+            darkSet = darkSet || (bit && !light);
+            lightClear = lightClear || (!bit && light);
         }
-    // With no set bit at all, a dark clear pixel tells the same: bit 1 is the light colour.
-    out.ShownInverted = oneBit && (lightSet || (!anySet && darkClear));
-    if (out.ShownInverted)
-        out.Note =
-            "its set bits are its light pixels, and a set bit is a dark dot on the display: the display "
-            "shows this picture inverted";
+    // Each bit value has one colour, and a value no pixel has tells nothing: a
+    // blank picture on a dark entry 0 is inverted too. Both entries of one
+    // colour over both values is neither way round.
+    out.ShownInverted = oneBit && !darkSet && !lightClear;
     return out;
 }
 

@@ -34,14 +34,15 @@ std::array<std::uint8_t, kDisplayImageBytes> ImageOfPicture(const DotPicture& pi
 // The dots a bitmap should give: for a one-bit bitmap the pixels' bit values;
 // for any other, a set bit where the pixel is light, as white has bit 1 in the
 // usual palette of a monochrome bitmap.
-// `Note` says when the bits cannot be what tavrik reads from the file, and when
-// the set bits are the source's light pixels, so that the display, where a set
-// bit is a dark dot, shows the picture inverted even where every bit matches.
+// `Note` says when the bits cannot be what tavrik reads from the file.
 struct SourceDots {
     DotPicture Picture;  // the bits, as the listing should hold them
     DotPicture Looks;    // the source as a picture viewer shows it: set where a pixel is dark
     std::string Note;
-    bool ShownInverted = false;  // its set bits are its light pixels
+    // A one-bit source whose palette makes its dark pixels clear bits and its
+    // light ones set bits: the display, where a set bit is a dark dot, shows it
+    // inverted even where every bit matches.
+    bool ShownInverted = false;
 };
 // Raises Exception when the bitmap is not 84 x 48.
 SourceDots DotsOfBitmap(const Bitmap& bitmap);

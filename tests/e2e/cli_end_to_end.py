@@ -165,6 +165,9 @@ class Failures(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tavrik-e2e-")
         self.good = make_bitmap(self.dir, "good.bmp", pattern(2), "BMP3")
+        with open(self.good, "r+b") as out:  # entry 1 black, so that the display shows it as it looks
+            out.seek(54)
+            out.write(b"\xff\xff\xff\0\0\0\0\0")
         with open(os.path.join(self.dir, "temp.hex"), "wb") as out:
             out.write(b"earlier")
 

@@ -156,13 +156,12 @@ class ListingTools(unittest.TestCase):
             with self.subTest(bitmap=os.path.basename(bitmap)):
                 result = run("preview", self.listing(bitmap), "--from", bitmap, cwd=self.dir)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                verdict = result.stdout.split("image 1: every dot matches " + bitmap + "\n", 1)
-                self.assertEqual(len(verdict), 2, result.stdout)
-                note = ("  note: its set bits are its light pixels, and a set bit is a dark dot on the display: the "
-                        "display shows this picture inverted; to have it shown as a viewer shows it, make it with "
-                        f'"tavrik-cli prepare {bitmap} -o NEW.bmp" (its dark parts become set bits), or draw it with '
-                        "its dark parts as palette entry 1\n")
-                self.assertEqual(verdict[1].startswith(note), noted, verdict[1][:400])
+                inverted = (", but the display shows it inverted: its palette makes its dark pixels clear bits, and a "
+                            "set bit is a dark dot; to have it shown as a viewer shows it, make it with "
+                            f'"tavrik-cli prepare {bitmap} -o NEW.bmp" (its dark parts become set bits), or draw it '
+                            "with its dark parts as palette entry 1")
+                self.assertEqual(result.stdout.splitlines()[-1],
+                                 "image 1: every dot matches " + bitmap + (inverted if noted else ""))
 
         mended = self.path("NEW.bmp")
         result = run("prepare", light_ones, "-o", mended, cwd=self.dir)
@@ -170,7 +169,7 @@ class ListingTools(unittest.TestCase):
         self.assertEqual(dots_of_bitmap(mended), looks_of_bitmap(light_ones))
         result = run("preview", self.listing(mended), "--from", mended, cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertNotIn("note:", result.stdout)
+        self.assertEqual(result.stdout.splitlines()[-1], "image 1: every dot matches " + mended)
 
     def test_a_source_that_differs_is_shown_and_explained(self):
         straight = self.fixtures[1]
