@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "prepare/picture_limits.h"
 #include "toolkit/bmp.h"
@@ -47,6 +48,14 @@ constexpr Loader kUntrusted[] = {
 // PDF, JPEG XL, OpenSlide) are never loaded.
 constexpr const char* kHeifModule = "vips-heif.so";
 
+std::mutex gWarningMutex;
+std::string gFirstWarning;
+
+std::string TakeFirstWarning() {
+    const std::lock_guard lock(gWarningMutex);
+    return std::exchange(gFirstWarning, {});
+}
+
 // libvips starts without its optional modules: VIPSHOME leads its search for
 // them to a folder that does not exist, and HEIF's is loaded when a picture
 // needs it. One worker: an 84 x 48 result gains nothing from a thread pool,
@@ -63,9 +72,14 @@ void StartImaging() {
         vips_concurrency_set(1);
         vips_cache_set_max(0);
         vips_block_untrusted_set(TRUE);
-        // Its warnings on damaged files would reach the user beside our own error.
+        // Its warnings on damaged files would reach the user beside our own
+        // error; the first is kept, for an error that gives no reason.
+        const auto keep = [](const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+            const std::lock_guard lock(gWarningMutex);
+            if (gFirstWarning.empty() && message != nullptr) gFirstWarning = message;
+        };
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, keep, nullptr);
         const auto quiet = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
-        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, quiet, nullptr);
         g_log_set_handler("GLib-GObject", G_LOG_LEVEL_WARNING, quiet, nullptr);
     });
 }
@@ -81,8 +95,9 @@ void LoadHeifModule() {
 
 // The library's own reason, on one line, without the name of its inner step.
 // The last line that says something: libheif ends its reasons with a line
-// that holds only its error code, "(2.100)".
-std::string Reason(const std::string& what) {
+// that holds only its error code, "(2.100)". libpng gives some of its reasons
+// ("Image width exceeds user limit in IHDR") only as a warning.
+std::string Reason(const std::string& what, const std::string& warning) {
     std::string text;
     std::size_t start = 0;
     while (start < what.size()) {
@@ -95,6 +110,7 @@ std::string Reason(const std::string& what) {
         if (first != std::string::npos && line[first] != '(') text = line;
     }
     if (const auto colon = text.find(": "); colon != std::string::npos) text = text.substr(colon + 2);
+    if (text.empty()) text = warning;
     if (text.empty()) return "it is damaged or cut short: libvips stopped reading it and gave no reason";
     return text;
 }
@@ -278,12 +294,13 @@ Exception PictureError(const std::string& path, const std::string& why) {
 
 DotLightness ReadPictureLightness(const std::string& path, Framing framing) {
     StartImaging();
+    TakeFirstWarning();
     const FileDescriptor fd(OpenRegularFile(path));
     try {
         return Lightness(Thumbnail(fd, path, framing));
     } catch (const vips::VError& error) {
         vips_error_clear();
-        const std::string reason = Reason(error.what());
+        const std::string reason = Reason(error.what(), TakeFirstWarning());
         if (reason.find("out of memory") != std::string::npos) throw PictureError(path, NeedsTooMuchMemory());
         throw PictureError(path, reason);
     } catch (const std::bad_alloc&) {
