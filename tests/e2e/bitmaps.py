@@ -37,12 +37,13 @@ BITMAP_SIZE, HEADER_SIZE, ROWS_SIZE = 638, 62, 576
 
 def one_bit_bitmap(rows):
     """The 638-byte 84 x 48 one-bit bitmap around `rows`: 48 rows of 12 bytes,
-    bottom row first; palette entry 0 black, entry 1 white."""
+    bottom row first; palette entry 0 white, entry 1 black, as prepare writes
+    it, so that the display shows it as it looks and image says nothing of it."""
     assert len(rows) == ROWS_SIZE, len(rows)
     le = lambda value, size: value.to_bytes(size, "little")
     header = (b"BM" + le(BITMAP_SIZE, 4) + bytes(4) + le(HEADER_SIZE, 4)
               + le(40, 4) + le(WIDTH, 4) + le(HEIGHT, 4) + le(1, 2) + le(1, 2) + bytes(4) + le(ROWS_SIZE, 4)
-              + bytes(16) + b"\x00\x00\x00\x00\xff\xff\xff\x00")
+              + bytes(16) + b"\xff\xff\xff\x00\x00\x00\x00\x00")
     assert len(header) == HEADER_SIZE
     return header + bytes(rows)
 
