@@ -90,6 +90,8 @@ void LoadHeifModule() {
         const std::string module = std::string(TAVRIK_VIPS_MODULES) + "/" + kHeifModule;
         // Kept open for good: the loaders it registers live in it.
         g_module_open(module.c_str(), G_MODULE_BIND_LAZY);
+        // The block covers the loaders known when it is set.
+        vips_block_untrusted_set(TRUE);
     });
 }
 
