@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Makes the seed corpus: bitmaps in every format the BMP reader takes, written by
-# ImageMagick, into fuzz/corpus/bmp/, a few texts into fuzz/corpus/text/ and
-# Intel HEX files into fuzz/corpus/hex/.
+# ImageMagick, into fuzz/corpus/bmp/, a few texts into fuzz/corpus/text/,
+# Intel HEX files into fuzz/corpus/hex/ and halftone inputs into
+# fuzz/corpus/halftone/.
 # The files are kept in the repository so that every run starts from the same
-# seeds; run this again only to change them.
+# seeds; run this again only to change them. It makes the same bytes each time:
+# fixed seeds, no dates or other metadata.
 set -euo pipefail
 cd "$(dirname "$0")"
 bmp=corpus/bmp
 text=corpus/text
 hex=corpus/hex
-rm -rf "$bmp" "$text" "$hex"
-mkdir -p "$bmp" "$text" "$hex"
+halftone=corpus/halftone
+# The first three also keep the reproducers of mended faults, so they are
+# written over, not emptied.
+rm -rf "$halftone"
+mkdir -p "$bmp" "$text" "$hex" "$halftone"
 
 # Drawn pictures, so that rows and columns differ; no random source.
 shapes=(-size 84x48 xc:white -fill black -draw "circle 42,24 42,6" -draw "line 0,0 83,47" -draw "rectangle 70,2 81,9")
@@ -108,4 +113,33 @@ listing("extended.hex", [record(2, 0, [0x10, 0]), *records(0xFFF0, image[:32]), 
         eol="\n")
 listing("lower_case.hex", [record(0, 0x20, image[:16], str.lower), END.lower()], eol="\n")
 EOF
-ls -l "$bmp" "$text"
+
+# Halftone inputs: the threshold, the method, invert and the picture's form
+# (see fuzz/halftone_fuzz.cpp), a dot to change, then the picture's bytes.
+python3 - "$halftone" <<'EOF'
+import sys
+halftone = sys.argv[1]
+NONE, FLOYD_STEINBERG, ATKINSON, ORDERED = range(4)
+BYTES, BITS, GREY, RUNS = range(4)
+
+def seed(name, percent, method, form, picture, invert=False, changed=1000):
+    head = bytes([percent, method | invert << 2 | form << 3, changed >> 8, changed & 0xFF])
+    open(f"{halftone}/{name}", "wb").write(head + bytes(picture))
+
+ramp = range(256)
+bands = [v for v, n in ((0, 40), (64, 83), (128, 84), (191, 84), (240, 84), (255, 30)) for _ in range(n)]
+for method, name in ((NONE, "none"), (FLOYD_STEINBERG, "floyd_steinberg"), (ATKINSON, "atkinson"), (ORDERED, "ordered")):
+    seed(f"{name}_ramp_50", 50, method, BYTES, ramp)
+    seed(f"{name}_bands_35_inverted", 35, method, BYTES, bands, invert=True, changed=2100)
+    seed(f"{name}_runs_65", 65, method, RUNS, [0, 40, 128, 83, 255, 10, 64, 200, 250, 255])
+seed("none_ramp_0", 0, NONE, BYTES, ramp)
+seed("none_ramp_100", 100, NONE, BYTES, ramp)
+seed("floyd_steinberg_grey_128", 50, FLOYD_STEINBERG, GREY, [128])
+seed("atkinson_grey_240", 50, ATKINSON, GREY, [240])
+seed("ordered_white_100", 100, ORDERED, GREY, [255])
+seed("ordered_black_49", 49, ORDERED, GREY, [0])
+seed("floyd_steinberg_bits_1", 1, FLOYD_STEINBERG, BITS, [0x0F, 0x33, 0x55, 0xFF, 0x00, 0x81])
+seed("atkinson_bits_0", 0, ATKINSON, BITS, [0x0F, 0x33, 0x55, 0xFF, 0x00, 0x81])
+seed("ordered_bits_50", 50, ORDERED, BITS, [0xF0, 0xCC, 0xAA])
+EOF
+ls -l "$bmp" "$text" "$hex" "$halftone"
