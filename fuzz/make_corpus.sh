@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the seed corpus: bitmaps in every format the BMP reader takes, written by
 # ImageMagick, into fuzz/corpus/bmp/, a few texts into fuzz/corpus/text/,
-# Intel HEX files into fuzz/corpus/hex/ and halftone inputs into
-# fuzz/corpus/halftone/.
+# Intel HEX files into fuzz/corpus/hex/, pictures of every format libvips reads
+# into fuzz/corpus/picture/ and halftone inputs into fuzz/corpus/halftone/.
 # The files are kept in the repository so that every run starts from the same
 # seeds; run this again only to change them. It makes the same bytes each time:
 # fixed seeds, no dates or other metadata.
@@ -11,11 +11,12 @@ cd "$(dirname "$0")"
 bmp=corpus/bmp
 text=corpus/text
 hex=corpus/hex
+picture=corpus/picture
 halftone=corpus/halftone
 # The first three also keep the reproducers of mended faults, so they are
 # written over, not emptied.
-rm -rf "$halftone"
-mkdir -p "$bmp" "$text" "$hex" "$halftone"
+rm -rf "$picture" "$halftone"
+mkdir -p "$bmp" "$text" "$hex" "$picture" "$halftone"
 
 # Drawn pictures, so that rows and columns differ; no random source.
 shapes=(-size 84x48 xc:white -fill black -draw "circle 42,24 42,6" -draw "line 0,0 83,47" -draw "rectangle 70,2 81,9")
@@ -114,6 +115,124 @@ listing("extended.hex", [record(2, 0, [0x10, 0]), *records(0xFFF0, image[:32]), 
 listing("lower_case.hex", [record(0, 0x20, image[:16], str.lower), END.lower()], eol="\n")
 EOF
 
+# Pictures for the picture reader, made by ImageMagick, libvips and librsvg:
+# each format's common kinds, odd sizes, and a few cut short.
+# No metadata, so no dates: -strip everywhere, and PNG's time chunks left out.
+png=(-strip -define png:exclude-chunks=date,time)
+plasma=(-seed 7 -size 84x48 plasma: -blur 0x1 -depth 8)
+# Uncompressed kinds smaller, and odd-sized so that rows need padding.
+small_colour=(-size 41x23 gradient:red-blue)
+convert "${shapes[@]}" -monochrome -depth 1 "${png[@]}" PNG:"$picture/png_grey1.png"
+convert "${grey[@]}" -type Grayscale -depth 8 "${png[@]}" PNG:"$picture/png_grey8.png"
+convert "${grey[@]}" -type Grayscale -depth 16 "${png[@]}" PNG:"$picture/png_grey16.png"
+convert "${grey[@]}" "${half_alpha[@]}" -type GrayscaleAlpha -depth 8 "${png[@]}" PNG:"$picture/png_grey_alpha.png"
+convert "${colour[@]}" -depth 8 "${png[@]}" PNG24:"$picture/png_rgb8.png"
+convert "${colour[@]}" -depth 16 "${png[@]}" PNG48:"$picture/png_rgb16.png"
+convert "${colour[@]}" "${half_alpha[@]}" -depth 8 "${png[@]}" PNG32:"$picture/png_rgba8.png"
+convert "${colour[@]}" "${half_alpha[@]}" -depth 16 "${png[@]}" PNG64:"$picture/png_rgba16.png"
+convert "${plasma[@]}" -colors 16 "${png[@]}" PNG8:"$picture/png_palette.png"
+convert "${shapes[@]}" -transparent white "${png[@]}" PNG8:"$picture/png_palette_transparent.png"
+convert "${colour[@]}" -depth 8 -interlace PNG "${png[@]}" PNG24:"$picture/png_interlaced.png"
+convert -size 1x1 xc:gray40 "${png[@]}" PNG:"$picture/png_1x1.png"
+convert -size 400x20 gradient:black-white -depth 8 "${png[@]}" PNG:"$picture/png_wide_400x20.png"
+convert -size 20x300 gradient:white-black -depth 8 "${png[@]}" PNG:"$picture/png_tall_20x300.png"
+
+convert "${plasma[@]}" -strip -quality 80 -sampling-factor 2x2 "$picture/jpeg_baseline.jpg"
+convert "${plasma[@]}" -strip -quality 80 -sampling-factor 1x1 "$picture/jpeg_444.jpg"
+convert "${plasma[@]}" -strip -quality 80 -interlace JPEG "$picture/jpeg_progressive.jpg"
+convert "${plasma[@]}" -strip -quality 80 -colorspace Gray "$picture/jpeg_grey.jpg"
+convert "${plasma[@]}" -strip -quality 80 -colorspace CMYK "$picture/jpeg_cmyk.jpg"
+
+convert "${plasma[@]}" -strip -colors 64 "$picture/gif_still.gif"
+convert "${shapes[@]}" -strip -transparent white "$picture/gif_transparent.gif"
+convert "${colour[@]}" -strip -colors 32 -interlace GIF "$picture/gif_interlaced.gif"
+convert -delay 20 -loop 0 \( "${shapes[@]}" \) \( "${shapes[@]}" -rotate 180 \) \( "${grey[@]}" -colors 8 \) \
+    -strip "$picture/gif_animated.gif"
+
+convert "${plasma[@]}" -strip -quality 75 "$picture/webp_lossy.webp"
+convert "${shapes[@]}" -strip -define webp:lossless=true "$picture/webp_lossless.webp"
+convert "${colour[@]}" "${half_alpha[@]}" -strip -quality 75 "$picture/webp_alpha.webp"
+vips webpsave "$picture/gif_animated.gif[n=-1]" "$picture/webp_animated.webp" --strip
+
+convert "${small_colour[@]}" -strip -depth 8 -compress None -define tiff:rows-per-strip=4 "$picture/tiff_strips.tif"
+convert "${colour[@]}" -strip -depth 8 -compress Zip -define tiff:tile-geometry=16x16 "$picture/tiff_tiled.tif"
+convert "${colour[@]}" -strip -depth 16 -compress Zip "$picture/tiff_16bit_deflate.tif"
+convert "${grey[@]}" -strip -type Grayscale -depth 8 -compress LZW "$picture/tiff_grey_lzw.tif"
+convert "${shapes[@]}" -strip -monochrome -compress Group4 "$picture/tiff_group4.tif"
+convert "${colour[@]}" -strip -colorspace CMYK -compress Zip "$picture/tiff_cmyk.tif"
+convert "${colour[@]}" "${half_alpha[@]}" -strip -compress Zip "$picture/tiff_alpha.tif"
+convert \( "${shapes[@]}" \) \( "${grey[@]}" \) -strip -compress Zip "$picture/tiff_two_pages.tif"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+convert "${plasma[@]}" -strip PNG24:"$scratch/plasma.png"
+convert "${colour[@]}" "${half_alpha[@]}" -strip PNG32:"$scratch/alpha.png"
+vips heifsave "$picture/png_rgb16.png" "$picture/heic_12bit.heic" --strip
+vips heifsave "$scratch/plasma.png" "$picture/heic_8bit.heic" --strip --bitdepth 8
+vips heifsave "$scratch/plasma.png" "$picture/avif.avif" --strip --compression av1
+vips heifsave "$scratch/alpha.png" "$picture/avif_alpha.avif" --strip --compression av1 --bitdepth 8
+vips jp2ksave "$scratch/plasma.png" "$picture/jpeg2000.jp2" --strip
+vips jxlsave "$scratch/plasma.png" "$picture/jpegxl.jxl" --strip
+
+convert "${shapes[@]}" -monochrome BMP3:"$picture/bmp_1bit.bmp"
+convert "${grey[@]}" -colors 16 -type Palette BMP3:"$picture/bmp_4bit.bmp"
+convert "${plasma[@]}" -colors 100 -type Palette -compress None BMP3:"$picture/bmp_8bit.bmp"
+convert "${grey[@]}" -colors 100 -type Palette -compress RLE BMP3:"$picture/bmp_rle8.bmp"
+convert "${small_colour[@]}" -type TrueColor BMP3:"$picture/bmp_24bit.bmp"
+convert "${small_colour[@]}" "${half_alpha[@]}" BMP:"$picture/bmp_32bit.bmp"
+
+convert -size 41x23 gradient:black-white -strip -depth 8 "$picture/pnm_grey.pgm"
+convert "${small_colour[@]}" -strip -depth 8 "$picture/pnm_rgb.ppm"
+
+cat >"$picture/svg_simple.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="84" height="48" viewBox="0 0 84 48">
+  <rect width="84" height="48" fill="white"/>
+  <circle cx="42" cy="24" r="18" fill="black"/>
+  <path d="M0 0 L83 47" stroke="black" stroke-width="2"/>
+  <rect x="60" y="2" width="21" height="18" fill="#808080" opacity="0.5"/>
+</svg>
+SVG
+cat >"$picture/svg_external.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="84" height="48">
+  <image x="0" y="0" width="42" height="48" xlink:href="png_rgb8.png"/>
+  <image x="42" y="0" width="42" height="48" xlink:href="https://example.invalid/picture.png"/>
+</svg>
+SVG
+# cairo dates its PDF files by SOURCE_DATE_EPOCH when it is set.
+SOURCE_DATE_EPOCH=0 rsvg-convert -f pdf -o "$picture/pdf_one_page.pdf" "$picture/svg_simple.svg"
+
+python3 - "$picture" <<'EOF'
+import struct, sys
+picture = sys.argv[1]
+
+def read(name):
+    return open(f"{picture}/{name}", "rb").read()
+
+def write(name, content):
+    open(f"{picture}/{name}", "wb").write(content)
+
+# A top-down BMP, which ImageMagick does not write: rows top first, height negative.
+bmp = read("bmp_24bit.bmp")
+offset, = struct.unpack_from("<I", bmp, 10)
+width, height = struct.unpack_from("<ii", bmp, 18)
+stride = (width * 3 + 3) // 4 * 4
+rows = [bmp[offset + y * stride:offset + (y + 1) * stride] for y in range(height)]
+write("bmp_top_down.bmp", bmp[:22] + struct.pack("<i", -height) + bmp[26:offset] + b"".join(reversed(rows)))
+
+# A JPEG that says it is to be turned a quarter clockwise (EXIF orientation 6),
+# in an APP1 segment after the start of image.
+tiff = b"MM\0\x2a" + struct.pack(">I", 8) + struct.pack(">HHHIHHI", 1, 0x0112, 3, 1, 6, 0, 0)
+app1 = b"Exif\0\0" + tiff
+jpeg = read("jpeg_baseline.jpg")
+write("jpeg_exif_rotated.jpg", jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
+
+# Cut short: the first half of a file.
+for name in ("png_rgb8.png", "jpeg_baseline.jpg", "gif_animated.gif", "webp_lossy.webp", "tiff_strips.tif"):
+    stem, _, ext = name.rpartition(".")
+    data = read(name)
+    write(f"{stem}_cut_in_half.{ext}", data[:len(data) // 2])
+EOF
+
 # Halftone inputs: the threshold, the method, invert and the picture's form
 # (see fuzz/halftone_fuzz.cpp), a dot to change, then the picture's bytes.
 python3 - "$halftone" <<'EOF'
@@ -142,4 +261,4 @@ seed("floyd_steinberg_bits_1", 1, FLOYD_STEINBERG, BITS, [0x0F, 0x33, 0x55, 0xFF
 seed("atkinson_bits_0", 0, ATKINSON, BITS, [0x0F, 0x33, 0x55, 0xFF, 0x00, 0x81])
 seed("ordered_bits_50", 50, ORDERED, BITS, [0xF0, 0xCC, 0xAA])
 EOF
-ls -l "$bmp" "$text" "$hex" "$halftone"
+ls -l "$bmp" "$text" "$hex" "$picture" "$halftone"
