@@ -214,7 +214,8 @@ class HostilePictures(unittest.TestCase):
             "magick.mvg": b"viewbox 0 0 84 48\nfill black\ncircle 40,20 50,30\n",
             "script.ps": b"%!PS\n/Helvetica findfont 20 scalefont setfont 10 10 moveto (x) show showpage\n",
         }
-        env = dict(self.env, PATH=bin_dir + os.pathsep + self.env["PATH"])
+        # LeakSanitizer cannot work under a tracer.
+        env = dict(self.env, PATH=bin_dir + os.pathsep + self.env["PATH"], ASAN_OPTIONS="detect_leaks=0")
         trace = self.path("..trace")
         for name, data in files.items():
             with self.subTest(name):
