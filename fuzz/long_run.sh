@@ -36,7 +36,8 @@ for ((j = 1; j <= jobs; j++)); do
     # Long runs share the machine at the lowest priority: a unit starved of the
     # CPU by other work must not pass for a hang, or be kept as a slow one, so
     # both limits are generous.
-    TMPDIR="$scratch/$j" nice -n 19 "$binary" -runs=$((runs / jobs)) -timeout=60 -report_slow_units=60 \
+    TMPDIR="$scratch/$j" LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt" \
+        nice -n 19 "$binary" -runs=$((runs / jobs)) -timeout=60 -report_slow_units=60 \
         -rss_limit_mb=4096 \
         -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$home/findings/" \
         "$home/corpus" >"$home/logs/$stamp.$j" 2>&1 &

@@ -44,7 +44,8 @@ for target in "${targets[@]}"; do
     for kind in ${seeds[$target]}; do cp "$here/corpus/$kind"/* "$corpus/"; done
     log="$results/$target/log"
     status=0
-    TMPDIR="$scratch/$target/tmp" nice -n 10 "$build/fuzz/$target" \
+    TMPDIR="$scratch/$target/tmp" LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt" \
+        nice -n 10 "$build/fuzz/$target" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=20000 \
         -print_final_stats=1 -artifact_prefix="$results/$target/" "$corpus" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

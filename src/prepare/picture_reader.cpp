@@ -100,6 +100,9 @@ void LoadHeifModule() {
 // that holds only its error code, "(2.100)". libpng gives some of its reasons
 // ("Image width exceeds user limit in IHDR") only as a warning.
 std::string Reason(const std::string& what, const std::string& warning) {
+    // libvips keeps 10 KiB of reasons and ends a longer run with "...": the
+    // last, which would say why it stopped, is lost.
+    const bool cut = what.find("\n...") != std::string::npos;
     std::string text;
     std::size_t start = 0;
     while (start < what.size()) {
@@ -111,6 +114,7 @@ std::string Reason(const std::string& what, const std::string& warning) {
         const auto first = line.find_first_not_of(' ');
         if (first != std::string::npos && line[first] != '(') text = line;
     }
+    if (cut) text.clear();
     if (const auto colon = text.find(": "); colon != std::string::npos) text = text.substr(colon + 2);
     if (text.empty()) text = warning;
     if (text.empty()) return "it is damaged or cut short: libvips stopped reading it and gave no reason";
