@@ -25,8 +25,12 @@ TEST(PictureFormat, NamesAFileByItsFirstBytes) {
         {"MM\0*\0\0\0\x08"s, "TIFF"},
         {"BM\x7E\x02\0\0"s, "BMP"},
         {"%PDF-1.4\n"s, "PDF"},
-        {"\0\0\0\x18" "ftypheic\0\0\0\0"s, "HEIF"},
-        {"\0\0\0\x1C" "ftypavif\0\0\0\0"s, "AVIF"},
+        {"\0\0\0\x18"
+         "ftypheic\0\0\0\0"s,
+         "HEIF"},
+        {"\0\0\0\x1C"
+         "ftypavif\0\0\0\0"s,
+         "AVIF"},
         {"<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s, "SVG"},
         {"<?xml version=\"1.0\"?>\n<note/>"s, ""},
         {"\x89PN"s, ""},  // cut inside its signature

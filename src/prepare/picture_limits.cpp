@@ -39,7 +39,8 @@ std::string WhyTooLarge(const PictureClaim& claim) {
     if (decoded > static_cast<double>(kMaxDecodedBytes))
         return size + " of " + std::to_string(claim.Bands) + " " + std::to_string(8 * claim.BytesPerSample) + "-bit" +
                (claim.Bands == 1 ? " sample" : " samples") + ", " + ByteSize(decoded) +
-               " to decode, and a picture may have at most " + ByteSize(static_cast<double>(kMaxDecodedBytes)) + " decoded";
+               " to decode, and a picture may have at most " + ByteSize(static_cast<double>(kMaxDecodedBytes)) +
+               " decoded";
     return {};
 }
 

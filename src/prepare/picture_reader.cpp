@@ -29,19 +29,18 @@ struct Loader {
     const char* Format;
 };
 constexpr Loader kLoaders[] = {
-    {"VipsForeignLoadJpegSource", "JPEG"}, {"VipsForeignLoadPngSource", "PNG"},
-    {"VipsForeignLoadNsgifSource", "GIF"}, {"VipsForeignLoadWebpSource", "WebP"},
-    {"VipsForeignLoadTiffSource", "TIFF"}, {"VipsForeignLoadHeifSource", "HEIF"},
+    {"VipsForeignLoadJpegSource", "JPEG"}, {"VipsForeignLoadPngSource", "PNG"},   {"VipsForeignLoadNsgifSource", "GIF"},
+    {"VipsForeignLoadWebpSource", "WebP"}, {"VipsForeignLoadTiffSource", "TIFF"}, {"VipsForeignLoadHeifSource", "HEIF"},
 };
 constexpr const char* kFormatsRead = "PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF or BMP";
 
 // What a file is that libvips would read only with a loader it does not trust
 // with files from outside, so that the refusal says what the file is.
 constexpr Loader kUntrusted[] = {
-    {"VipsForeignLoadSvgSource", "an SVG drawing"},    {"VipsForeignLoadJxlSource", "a JPEG XL picture"},
+    {"VipsForeignLoadSvgSource", "an SVG drawing"},       {"VipsForeignLoadJxlSource", "a JPEG XL picture"},
     {"VipsForeignLoadJp2kSource", "a JPEG 2000 picture"}, {"VipsForeignLoadPpmSource", "a PNM picture"},
-    {"VipsForeignLoadRadSource", "a Radiance picture"},  {"VipsForeignLoadFitsSource", "a FITS picture"},
-    {"VipsForeignLoadCsvSource", "a CSV table"},         {"VipsForeignLoadVipsSource", "a libvips picture"},
+    {"VipsForeignLoadRadSource", "a Radiance picture"},   {"VipsForeignLoadFitsSource", "a FITS picture"},
+    {"VipsForeignLoadCsvSource", "a CSV table"},          {"VipsForeignLoadVipsSource", "a libvips picture"},
 };
 
 // The one optional module whose loader is trusted; the others (ImageMagick,
@@ -253,8 +252,8 @@ vips::VImage BmpThumbnail(const std::string& path, Framing framing) {
         rgba[4 * i + 2] = static_cast<std::uint8_t>(argb);
         rgba[4 * i + 3] = static_cast<std::uint8_t>(argb >> 24);
     }
-    vips::VImage image = vips::VImage::new_from_memory(rgba.data(), rgba.size(), bitmap.Width, bitmap.Height, 4,
-                                                       VIPS_FORMAT_UCHAR);
+    vips::VImage image =
+        vips::VImage::new_from_memory(rgba.data(), rgba.size(), bitmap.Width, bitmap.Height, 4, VIPS_FORMAT_UCHAR);
     image = image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     // Taken whole into memory here, while `rgba` is alive.
     return image.thumbnail_image(kDisplayColumns, ThumbnailOptions(nullptr, framing)).copy_memory();

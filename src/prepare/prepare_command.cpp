@@ -23,7 +23,8 @@ int PreparePicture(const std::string& executable, const PrepareRequest& request,
         const auto line = [&](const std::string& why) {
             return OneLine(ErrorBoxText(PictureError(request.Picture, why).Message())) + "\n";
         };
-        const ReadingLimits limits(kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()), line(NeedsTooMuchMemory()));
+        const ReadingLimits limits(kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()),
+                                   line(NeedsTooMuchMemory()));
         if (!steps.Run(request.Picture, [&] { lightness = ReadPictureLightness(request.Picture, request.Frame); }))
             return kFailed;
     }
