@@ -38,27 +38,6 @@ TEST(OneLine, EscapesWhatCouldDriveATerminalOrBreakTheLineAndNothingElse) {
 
 // A name in a command to copy must reach the program as it is, and no shell
 // may read it as anything but one word.
-TEST(ShellWord, QuotesOnlyWhatAShellWouldReadOtherwise) {
-    struct Row {
-        std::string name;
-        std::string word;
-    };
-    const Row rows[] = {
-        {"logo.bmp", "logo.bmp"},
-        {"/tmp/a-b_c/v1.2+x=y:z,w@h%.bmp", "/tmp/a-b_c/v1.2+x=y:z,w@h%.bmp"},
-        {"my logo.bmp", "'my logo.bmp'"},
-        {"it's.bmp", "'it'\\''s.bmp'"},
-        {"$(rm -rf ~).bmp", "'$(rm -rf ~).bmp'"},
-        {"*.bmp", "'*.bmp'"},
-        {"-o.bmp", "./'-o.bmp'"},
-        {"", "''"},
-        {"Ve\u013Ekos\u0165.bmp", "'Ve\u013Ekos\u0165.bmp'"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(ShellWord(row.name), row.word);
-    }
-}
 
 }  // namespace
 }  // namespace tavrik

@@ -4,7 +4,7 @@
 
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
-#include "cli/bitmap_fit.h"
+#include "preview/bitmap_fit.h"
 #include "cli/depfile.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"

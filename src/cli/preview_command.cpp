@@ -5,7 +5,7 @@
 #include <span>
 #include <sstream>
 
-#include "cli/bitmap_fit.h"
+#include "preview/bitmap_fit.h"
 #include "cli/check.h"
 #include "cli/png_file.h"
 #include "cli/report.h"

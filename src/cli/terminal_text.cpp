@@ -44,14 +44,4 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
-std::string ShellWord(std::string_view name) {
-    const bool plain = !name.empty() && name.find_first_not_of(
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789._/+-=:,@%") == std::string_view::npos;
-    if (plain && name.front() != '-') return std::string(name);
-    std::string word = name.starts_with('-') ? "./'" : "'";
-    for (const char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
-}
-
 }  // namespace tavrik

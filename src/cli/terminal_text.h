@@ -13,8 +13,4 @@ namespace tavrik {
 // included, stays as it is.
 std::string OneLine(std::string_view text);
 
-// A file name as one word of a shell command to copy: as it is when it holds
-// nothing a shell would read otherwise, else in single quotes.
-std::string ShellWord(std::string_view name);
-
 }  // namespace tavrik

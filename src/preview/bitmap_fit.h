@@ -24,6 +24,10 @@ struct BitmapFit {
 // error, named as by ReadingAPicture.
 BitmapFit FitOfBitmap(const std::string& path);
 
+// A file name as one word of a shell command to copy: as it is when it holds
+// nothing a shell would read otherwise, else in single quotes.
+std::string ShellWord(std::string_view name);
+
 // The command that makes the bitmap the display wants of `file`, as a message
 // quotes it: "tavrik-cli prepare FILE -o NEW.bmp", FILE as a shell word.
 std::string PrepareCommand(std::string_view file);

@@ -1,4 +1,4 @@
-#include "cli/bitmap_fit.h"
+#include "preview/bitmap_fit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +18,28 @@ const std::string kJpegStart = "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01"s;
 
 // The start of an ISO base media file of the given brand.
 std::string Box(const char* brand) { return "\0\0\0\x18"s + "ftyp" + brand; }
+
+TEST(ShellWord, QuotesOnlyWhatAShellWouldReadOtherwise) {
+    struct Row {
+        std::string name;
+        std::string word;
+    };
+    const Row rows[] = {
+        {"logo.bmp", "logo.bmp"},
+        {"/tmp/a-b_c/v1.2+x=y:z,w@h%.bmp", "/tmp/a-b_c/v1.2+x=y:z,w@h%.bmp"},
+        {"my logo.bmp", "'my logo.bmp'"},
+        {"it's.bmp", "'it'\\''s.bmp'"},
+        {"$(rm -rf ~).bmp", "'$(rm -rf ~).bmp'"},
+        {"*.bmp", "'*.bmp'"},
+        {"-o.bmp", "./'-o.bmp'"},
+        {"", "''"},
+        {"Ve\u013Ekos\u0165.bmp", "'Ve\u013Ekos\u0165.bmp'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ShellWord(row.name), row.word);
+    }
+}
 
 TEST(PictureKind, KnowsThePicturesPrepareReadsByTheirBytesThenByTheirNames) {
     struct Row {

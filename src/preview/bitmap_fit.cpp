@@ -1,4 +1,4 @@
-#include "cli/bitmap_fit.h"
+#include "preview/bitmap_fit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "bitmap/bit_text.h"
-#include "cli/terminal_text.h"
 #include "display/geometry.h"
 #include "preview/display_picture.h"
 #include "toolkit/bmp.h"
@@ -87,6 +86,16 @@ BitmapFit FitOfBitmap(const std::string& path) {
     // Only where the listing holds the file's bits is their palette the picture's.
     fit.ShownInverted = fit.Misreads.empty() && DotsOfBitmap(bitmap).ShownInverted;
     return fit;
+}
+
+std::string ShellWord(std::string_view name) {
+    const bool plain = !name.empty() && name.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789._/+-=:,@%") == std::string_view::npos;
+    if (plain && name.front() != '-') return std::string(name);
+    std::string word = name.starts_with('-') ? "./'" : "'";
+    for (const char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
 }
 
 std::string PrepareCommand(std::string_view file) {
