@@ -555,3 +555,22 @@ TEST(EncodeOneBitBmp, WritesWhatTheDecoderReadsBack) {
         EXPECT_EQ(b.Bits, std::vector<std::uint8_t>(bits.begin(), bits.end()));
     }
 }
+
+// What the headers claim is told without decoding, for a refusal to say why.
+TEST(ClaimedBmpSize, ReadsTheHeadersAloneAndNothingElse) {
+    Bmp huge;
+    huge.width = 30000, huge.height = -20000, huge.bpp = 24;  // far beyond the cap, rows top first
+    const Bytes head = Cut(huge.Build(), 64);
+    const auto claim = tavrik::ClaimedBmpSize(head);
+    ASSERT_TRUE(claim.has_value());
+    EXPECT_EQ(claim->Width, 30000);
+    EXPECT_EQ(claim->Height, 20000);
+    Bmp core;
+    core.headerSize = 12, core.width = 5, core.height = 7;
+    const auto small = tavrik::ClaimedBmpSize(core.Build());
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->Width, 5);
+    EXPECT_EQ(small->Height, 7);
+    EXPECT_FALSE(tavrik::ClaimedBmpSize(Cut(huge.Build(), 20)).has_value());  // inside the info header
+    EXPECT_FALSE(tavrik::ClaimedBmpSize(Bytes{'P', 'K', 3, 4}).has_value());
+}

@@ -241,7 +241,12 @@ vips::VOption* ThumbnailOptions(const Loader* loader, Framing framing) {
 }
 
 // A BMP, decoded by the decoder the window uses, as 8-bit RGBA.
-vips::VImage BmpThumbnail(const std::string& path, Framing framing) {
+vips::VImage BmpThumbnail(const std::string& path, std::string_view head, Framing framing) {
+    // The decoder refuses a larger one without saying why.
+    const auto claim = ClaimedBmpSize({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
+    if (claim && claim->Width * claim->Height > kMaxBmpPixels)
+        throw Exception("it is " + std::to_string(claim->Width) + " x " + std::to_string(claim->Height) +
+                        " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape");
     const Bitmap bitmap = ReadBmpFile(path);
     if (bitmap.Empty()) throw Exception("it holds no pixels");
     std::vector<std::uint8_t> rgba(bitmap.Pixels.size() * 4);
@@ -264,7 +269,7 @@ vips::VImage BmpThumbnail(const std::string& path, Framing framing) {
 // The image is worked out lazily: `fd` must stay open until its pixels are taken.
 vips::VImage Thumbnail(const FileDescriptor& fd, const std::string& path, Framing framing) {
     const std::string head = Head(fd.get());
-    if (PictureFormatOf(head) == "BMP") return BmpThumbnail(path, framing);
+    if (PictureFormatOf(head) == "BMP") return BmpThumbnail(path, head, framing);
     const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
     CheckClaim(loader, vips::VSource::new_from_descriptor(fd.get()));
     return vips::VImage::thumbnail_source(vips::VSource::new_from_descriptor(fd.get()), kDisplayColumns,

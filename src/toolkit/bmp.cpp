@@ -1,8 +1,11 @@
 #include "toolkit/bmp.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <optional>
 
 #include "toolkit/errors.h"
 #include "toolkit/runtime.h"
@@ -55,6 +58,7 @@ struct Header {
     std::uint32_t compression = kRgb;
     std::uint32_t sizeImage = 0;
     std::uint32_t colorsUsed = 0;
+    std::uint16_t planes = 0;
 
     bool Rle() const { return compression == kRle8 || compression == kRle4; }
 };
@@ -87,7 +91,8 @@ bool ValidCombination(int bpp, std::uint32_t compression) {
     }
 }
 
-Header ReadInfoHeader(Bytes file) {
+// The info header's fields as the file has them, checked only for its size.
+Header ReadHeaderFields(Bytes file) {
     constexpr std::size_t at = kFileHeaderSize;
     Header h;
     h.size = U32(file, at);
@@ -102,25 +107,28 @@ Header ReadInfoHeader(Bytes file) {
     }
     Need(file, at, h.size);
 
-    std::uint16_t planes = 0;
     if (h.size == kCoreHeaderSize) {
         h.width = U16(file, at + 4);
         h.height = U16(file, at + 6);
-        planes = U16(file, at + 8);
+        h.planes = U16(file, at + 8);
         h.bpp = U16(file, at + 10);
     } else {
         h.width = I32(file, at + 4);
         const std::int64_t height = I32(file, at + 8);
         h.topDown = height < 0;
         h.height = height < 0 ? -height : height;
-        planes = U16(file, at + 12);
+        h.planes = U16(file, at + 12);
         h.bpp = U16(file, at + 14);
         h.compression = U32(file, at + 16);
         h.sizeImage = U32(file, at + 20);
         h.colorsUsed = U32(file, at + 32);
     }
+    return h;
+}
 
-    if (planes != 1 || h.width <= 0 || h.height == 0) throw EInvalidGraphic();
+Header ReadInfoHeader(Bytes file) {
+    const Header h = ReadHeaderFields(file);
+    if (h.planes != 1 || h.width <= 0 || h.height == 0) throw EInvalidGraphic();
     // 64-bit product cannot overflow: both factors are at most 2^31.
     if (h.width * h.height > kMaxBmpPixels) throw EInvalidGraphic();
     if (!ValidCombination(h.bpp, h.compression)) throw EInvalidGraphic();
@@ -388,6 +396,16 @@ std::string EncodeOneBitBmp(int width, int height, const std::vector<bool>& bits
         file.append(row.begin(), row.end());
     }
     return file;
+}
+
+std::optional<BmpSize> ClaimedBmpSize(std::span<const std::uint8_t> head) {
+    try {
+        ReadFileHeader(head);
+        const Header h = ReadHeaderFields(head);
+        return BmpSize{h.width, h.height};
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
 }
 
 Bitmap ReadBmpFile(const std::string& path) {

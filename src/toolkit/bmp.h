@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ inline constexpr std::size_t kMaxBmpFileBytes = 4 * static_cast<std::size_t>(kMa
 //   kMaxBmpFileBytes, are refused whatever their format.
 // - alpha is read only from a bitfield alpha mask; everything else is opaque.
 Bitmap DecodeBmp(std::span<const std::uint8_t> file);
+
+// The width and height (its absolute value) that a .bmp file's headers claim,
+// from its first bytes alone; nothing when they are no bitmap's or cut short.
+// Says why a picture is too large where DecodeBmp only refuses it.
+struct BmpSize {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+};
+std::optional<BmpSize> ClaimedBmpSize(std::span<const std::uint8_t> head);
 
 // Reads and decodes a .bmp file: the errors of ReadWholeFile and DecodeBmp.
 Bitmap ReadBmpFile(const std::string& path);

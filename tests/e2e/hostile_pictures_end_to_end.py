@@ -66,7 +66,11 @@ def claims():
     tiff += b"\0\0\0\0"
     webp_body = b"VP8X" + struct.pack("<I", 10) + b"\0\0\0\0" + (16383).to_bytes(3, "little") * 2
     webp = b"RIFF" + struct.pack("<I", 4 + len(webp_body)) + b"WEBP" + webp_body
+    bmp = (b"BM" + struct.pack("<IHHI", 0, 0, 0, 54)
+           + struct.pack("<IiiHHIIiiII", 40, 30000, -30000, 1, 24, 0, 0, 0, 0, 0, 0) + bytes(64))
     return {
+        "claim.bmp": (bmp, "it is 30000 x 30000 pixels, and a BMP may have at most 4096 x 3072 pixels, or as "
+                           "many in another shape"),
         "claim.gif": (gif, "it is 65535 x 65535 pixels: GIF pictures are decoded whole, this one into 16 GiB, "
                            "and a picture may hold at most 160 MiB at once"),
         "claim.png": (png(2**31 - 1, 2**31 - 1, 8, 2), "Image width exceeds user limit in IHDR"),
