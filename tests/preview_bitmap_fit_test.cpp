@@ -186,6 +186,12 @@ TEST(FitOfBitmap, SaysWhenTheDisplayShowsTheListedBitsInverted) {
     }
 }
 
+TEST(MisreadWords, NameTheFileThenWhatIsWrongThenTheCommandThatMendsIt) {
+    EXPECT_EQ(MisreadWords("my logo.bmp", "84 x 42 pixels, the display has 84 x 48"),
+              "\"my logo.bmp\": 84 x 42 pixels, the display has 84 x 48. Its listing would not show its picture: "
+              "make an 84 x 48 one-bit bitmap of it with \"tavrik-cli prepare 'my logo.bmp' -o NEW.bmp\"");
+}
+
 TEST(ShownInvertedWords, SayWhyAndGiveTheCommandWithTheNameAsAShellWord) {
     EXPECT_EQ(ShownInvertedWords("my logo.bmp"),
               "the display shows it inverted: its palette makes its dark pixels clear bits, and a set bit is a dark "

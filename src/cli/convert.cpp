@@ -4,7 +4,6 @@
 
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
-#include "preview/bitmap_fit.h"
 #include "cli/depfile.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
@@ -14,6 +13,7 @@
 #include "hex/format.h"
 #include "hex/listed_images.h"
 #include "hex/reader.h"
+#include "preview/bitmap_fit.h"
 #include "text/text_listing.h"
 #include "text/text_scan.h"
 #include "text/text_warnings.h"
@@ -111,9 +111,8 @@ const CHeaderStyle kTextHeader{
 bool RefuseMisreadBitmap(const std::string& file) {
     const BitmapFit fit = FitOfBitmap(file);
     if (!fit.Misreads.empty())
-        throw Exception("Cannot convert \"" + file + "\": " + fit.Misreads +
-                        ". Its listing would not show its picture: make an 84 x 48 one-bit bitmap of it with " +
-                        PrepareCommand(file) + ", or give --as-is to take its bytes as the window does");
+        throw Exception("Cannot convert " + MisreadWords(file, fit.Misreads) +
+                        ", or give --as-is to take its bytes as the window does");
     return fit.ShownInverted;
 }
 

@@ -102,6 +102,12 @@ std::string PrepareCommand(std::string_view file) {
     return "\"tavrik-cli prepare " + ShellWord(file) + " -o NEW.bmp\"";
 }
 
+std::string MisreadWords(std::string_view file, std::string_view misreads) {
+    return "\"" + std::string(file) + "\": " + std::string(misreads) +
+           ". Its listing would not show its picture: make an " + std::to_string(kDisplayColumns) + " x " +
+           std::to_string(kDisplayRows) + " one-bit bitmap of it with " + PrepareCommand(file);
+}
+
 std::string ShownInvertedWords(std::string_view file) {
     return "the display shows it inverted: its palette makes its dark pixels clear bits, and a set bit is a dark "
            "dot; to have it shown as a viewer shows it, make it with " +

@@ -32,6 +32,12 @@ std::string ShellWord(std::string_view name);
 // quotes it: "tavrik-cli prepare FILE -o NEW.bmp", FILE as a shell word.
 std::string PrepareCommand(std::string_view file);
 
+// Why a bitmap's listing would not show its picture, with the file named first
+// and the mend last, as image refuses it and the window warns of it: "\"FILE\":
+// MISREADS. Its listing would not show its picture: make an 84 x 48 one-bit
+// bitmap of it with \"tavrik-cli prepare FILE -o NEW.bmp\"", without a period.
+std::string MisreadWords(std::string_view file, std::string_view misreads);
+
 // What image warns of and preview adds to its verdict when a bitmap's palette
 // makes its dark pixels clear bits: "the display shows it inverted: ...", with
 // the command that mends it.
