@@ -7,14 +7,20 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QUrl>
 #include <filesystem>
 
+#include "gui/message_box.h"
 #include "gui/picture_view.h"
 #include "support/bitmaps.h"
 #include "support/modal.h"
@@ -23,15 +29,75 @@
 namespace tavrik {
 namespace {
 
+using namespace std::string_literals;
+
 std::string Text(const QString& s) { return s.toStdString(); }
 
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A bitmap with the usual 40-byte header, rows bottom row first as `rows` holds
+// them; a one-bit one has the palette of black and white.
+std::string BitmapFile(int width, int height, int bits, const std::string& rows) {
+    const std::string palette = bits == 1 ? "\0\0\0\0\xFF\xFF\xFF\0"s : "";
+    const std::uint32_t offset = 54 + static_cast<std::uint32_t>(palette.size());
+    std::string file = "BM";
+    PutLe(file, offset + static_cast<std::uint32_t>(rows.size()), 4);
+    PutLe(file, 0, 4);
+    PutLe(file, offset, 4);
+    PutLe(file, 40, 4);
+    PutLe(file, static_cast<std::uint32_t>(width), 4);
+    PutLe(file, static_cast<std::uint32_t>(height), 4);
+    PutLe(file, 1, 2);
+    PutLe(file, static_cast<std::uint32_t>(bits), 2);
+    PutLe(file, 0, 4);
+    PutLe(file, static_cast<std::uint32_t>(rows.size()), 4);
+    PutLe(file, 2835, 4);
+    PutLe(file, 2835, 4);
+    PutLe(file, bits == 1 ? 2 : 0, 4);
+    PutLe(file, bits == 1 ? 2 : 0, 4);
+    return file + palette + rows;
+}
+
+// Rows of bytes that are not all alike, so that a listing taken from the wrong
+// place shows it.
+std::string SomeRows(std::size_t bytes) {
+    std::string rows(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; ++i) rows[i] = static_cast<char>((i * 37 + i / 7) & 0xFF);
+    return rows;
+}
+
+// The one-bit bitmap with palette entry 0 white: the display shows it as a
+// viewer does.
+std::string DarkSetBitsFile(const test::PixelBits& pixels) {
+    std::string file = test::MonoBitmapFile(pixels);
+    return file.replace(54, 8, "\xFF\xFF\xFF\0\0\0\0\0"s);
+}
+
+// What tavrik-cli writes to `output` when run with `arguments` in a folder of
+// its own: the bytes the window has to write for the same files.
+std::string CliWrites(const QStringList& arguments, const std::string& output) {
+    const test::TempDir folder;
+    QProcess cli;
+    cli.setWorkingDirectory(QString::fromStdString(folder.Path()));
+    cli.start(TAVRIK_CLI, arguments);
+    const bool finished = cli.waitForFinished(60000);
+    EXPECT_TRUE(finished && cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0)
+        << "tavrik-cli " << Text(arguments.join(' ')) << ": " << cli.readAllStandardError().toStdString();
+    return std::filesystem::exists(folder.File(output)) ? folder.Read(output) : "(tavrik-cli wrote nothing)";
+}
+
+QString Q(const std::string& path) { return QString::fromStdString(path); }
+
 // The real window, shown on the offscreen screen, in a folder of its own. The
-// file dialog is Qt's own, answered through its public interface; an error box
-// is recorded instead of shown.
+// file dialog is Qt's own, answered through its public interface; error and
+// warning boxes are recorded instead of shown.
 class Window : public ::testing::Test {
 protected:
     Window() : here_(dir_.Path()) {
         window_.ReportError = [this](const ErrorBox& box) { boxes_.push_back(box); };
+        window_.ReportWarning = [this](const ErrorBox& box) { warnings_.push_back(box); };
         window_.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
@@ -55,18 +121,35 @@ protected:
     }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+    // Keys as the user presses them: to the widget with the focus.
+    void Press(Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &window_, key, held);
+    }
+    // Answers the file dialog with `path` when it shows; the keys then open it.
+    void AnswerDialog(const std::string& path) {
+        test::WhenShown<QFileDialog>([path](QFileDialog& dialog) { test::Choose(dialog, path); });
+    }
+    void Activate() {
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+
     test::TempDir dir_;
     test::ScopedChdir here_;
     TApplication app_{"/opt/tools/TOOL.EXE"};
     TavrikWindow window_{app_, /*nativeDialog=*/false};
     std::vector<ErrorBox> boxes_;
+    std::vector<ErrorBox> warnings_;
 };
 
 TEST_F(Window, StartsWithEmptyPanesGreyedButtonsAndOpenAloneInTheMenu) {
     EXPECT_EQ(Text(window_.windowTitle()), "Tavrik");
     EXPECT_EQ(window_.windowIcon().availableSizes(), QList<QSize>{QSize(64, 64)});
     ASSERT_NE(Open1(), nullptr);
-    EXPECT_EQ(Text(Open1()->text()), "Open");
+    // The form's caption, with a mnemonic marker only the widget has.
+    EXPECT_EQ(Text(Open1()->text()), "&Open");
+    EXPECT_EQ(window_.Form().open1.Caption, "Open");
     EXPECT_EQ(Open1()->menu(), nullptr);
     EXPECT_TRUE(Open1()->shortcut().isEmpty());
 
@@ -349,6 +432,465 @@ TEST_F(Window, TheSourcePaneCoversThePictureWhileShown) {
     EXPECT_TRUE(Find<QWidget>("RichEdit1")->isAncestorOf(hit));
     for (const QPoint corner : {QPoint(24, 8), QPoint(360, 200)})
         EXPECT_TRUE(Find<QWidget>("RichEdit1")->geometry().contains(corner));
+}
+
+TEST_F(Window, TabAndAltNeverWriteIntoTheListingWhereNothingElseTakesTheFocus) {
+    dir_.Write("picture.bmp", test::MonoBitmapFile(test::PatternPixels(5)));
+    Activate();
+    auto* listing = Find<QPlainTextEdit>("RichEdit2");
+    auto* add = Find<QPushButton>("Button1");
+    listing->setFocus();
+    AnswerDialog(dir_.File("picture.bmp"));
+    Press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(add->isEnabled());
+    Activate();  // as the desktop gives the window back its focus after the dialog
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), add);
+    Press(Qt::Key_Space);
+    ASSERT_EQ(Text(Find<QLabel>("Label3")->text()), "504");
+    // ADD is greyed: the listing is all that takes the focus.
+    ASSERT_EQ(QApplication::focusWidget(), listing);
+
+    const QString before = listing->toPlainText();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+    } keys[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier},           {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier}, {"Alt+Tab", Qt::Key_Tab, Qt::AltModifier},
+        {"Alt+X", Qt::Key_X, Qt::AltModifier},          {"Alt+Shift+X", Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier},
+        {"Alt+1", Qt::Key_1, Qt::AltModifier},          {"Alt+Enter", Qt::Key_Return, Qt::AltModifier},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        Press(key.key, key.held);
+        EXPECT_EQ(QApplication::focusWidget(), listing);
+        EXPECT_EQ(listing->toPlainText(), before);
+    }
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(dir_.Read("temp.hex"), CliWrites({"image", Q(dir_.File("picture.bmp"))}, "temp.hex"));
+}
+
+TEST_F(Window, TabMovesOnFromTheSourcePaneAndAltTypesNothingButAltGrDoes) {
+    dir_.Write("note.txt", "AB\r\n");
+    Open(dir_.File("note.txt"));
+    Activate();
+    auto* source = Find<QPlainTextEdit>("RichEdit1");
+    auto* listing = Find<QPlainTextEdit>("RichEdit2");
+    source->setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), listing);
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), source);
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+        QString text;
+        Qt::KeyboardModifiers held;
+        QString typed;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, "\t", Qt::ControlModifier, ""},
+        {"Alt+Q", Qt::Key_Q, "q", Qt::AltModifier, ""},
+        {"Alt+Shift+Q", Qt::Key_Q, "Q", Qt::AltModifier | Qt::ShiftModifier, ""},
+        {"Alt+Space", Qt::Key_Space, " ", Qt::AltModifier, ""},
+        // AltGr as Windows reports it, and as X11 does, without Alt.
+        {"AltGr+Q as Ctrl+Alt", Qt::Key_At, "@", Qt::ControlModifier | Qt::AltModifier, "@"},
+        {"AltGr+E as no modifier", static_cast<Qt::Key>(0x20AC), QString(QChar(0x20AC)), Qt::NoModifier,
+         QString(QChar(0x20AC))},
+        {"z", Qt::Key_Z, "z", Qt::NoModifier, "z"},
+    };
+    QString want = source->toPlainText();
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        QTest::sendKeyEvent(QTest::Click, source, key.key, key.text, key.held);
+        want.insert(source->textCursor().position() - key.typed.size(), key.typed);
+        EXPECT_EQ(source->toPlainText(), want);
+        EXPECT_EQ(QApplication::focusWidget(), source);
+    }
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(boxes_.empty());
+    dir_.Write("typed.txt", "@\u20ACzAB\r\n");
+    EXPECT_EQ(dir_.Read("text.hex"), CliWrites({"text", Q(dir_.File("typed.txt"))}, "text.hex"));
+}
+
+TEST_F(Window, CtrlOOpensAndCtrlSSavesOnlyWhileSaveIsEnabled) {
+    dir_.Write("picture.bmp", DarkSetBitsFile(test::PatternPixels(8)));
+    Activate();
+    Press(Qt::Key_S, Qt::ControlModifier);  // SAVE greyed
+    EXPECT_EQ(dir_.Listing(), "picture.bmp");
+
+    AnswerDialog(dir_.File("picture.bmp"));
+    Press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(window_.Form().State.FileExt, ".bmp");
+    Activate();
+    Find<QPushButton>("Button1")->setFocus();
+    Press(Qt::Key_Return);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const std::string cli = CliWrites({"image", Q(dir_.File("picture.bmp"))}, "temp.hex");
+    EXPECT_EQ(dir_.Read("temp.hex"), cli);
+    // Greyed again: a second end-of-file record would be a fault.
+    ASSERT_FALSE(Find<QToolButton>("Speed2")->isEnabled());
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dir_.Read("temp.hex"), cli);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(Window, HoldingAltUnderlinesTheMnemonicOfOpenAndAltORunsIt) {
+    dir_.Write("note.txt", "text");
+    Activate();
+    QMenuBar* bar = window_.menuBar();
+    Find<QPlainTextEdit>("RichEdit2")->setFocus();
+    const QImage plain = bar->grab().toImage();
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    const QImage cued = bar->grab().toImage();
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->grab().toImage(), plain);
+
+    // The cue is a line under the first letter of "Open" and nothing else.
+    ASSERT_EQ(cued.size(), plain.size());
+    QRect changed;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (cued.pixel(x, y) != plain.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    const QRect item = bar->actionGeometry(Open1());
+    const int letter = bar->fontMetrics().horizontalAdvance("O");
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_LE(changed.height(), 2);
+    EXPECT_GE(changed.width(), letter / 2);
+    EXPECT_LE(changed.width(), letter + 1);
+    EXPECT_TRUE(item.contains(changed));
+    EXPECT_LT(changed.left(), item.center().x() - letter);
+
+    AnswerDialog(dir_.File("note.txt"));
+    Press(Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(window_.Form().State.FileExt, ".txt");
+    EXPECT_TRUE(Find<QPlainTextEdit>("RichEdit1")->isVisible());
+    EXPECT_EQ(Text(Find<QPlainTextEdit>("RichEdit1")->toPlainText()), "text");
+}
+
+TEST_F(Window, F10SelectsOpenWhichTakesEveryKeyUntilEnterRunsItOrEscapeLeaves) {
+    dir_.Write("note.txt", "text");
+    Activate();
+    QMenuBar* bar = window_.menuBar();
+    auto* listing = Find<QPlainTextEdit>("RichEdit2");
+    listing->setFocus();
+    const QImage plain = bar->grab().toImage();
+
+    Press(Qt::Key_F10);
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    const QImage selected = bar->grab().toImage();
+    EXPECT_NE(selected, plain);
+    // Nothing reaches the window meanwhile: neither typing nor its shortcuts.
+    Press(Qt::Key_X);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(bar->grab().toImage(), selected);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), listing);
+    EXPECT_EQ(bar->grab().toImage(), plain);
+    EXPECT_TRUE(listing->toPlainText().isEmpty());
+
+    Press(Qt::Key_F10);
+    Press(Qt::Key_F10);  // leaves, as Escape does
+    EXPECT_EQ(QApplication::focusWidget(), listing);
+
+    for (const Qt::Key run : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_O}) {
+        SCOPED_TRACE(run);
+        window_.Form().State.FileExt.clear();
+        Press(Qt::Key_F10);
+        AnswerDialog(dir_.File("note.txt"));
+        Press(run);
+        EXPECT_EQ(window_.Form().State.FileExt, ".txt");
+        Activate();
+        EXPECT_EQ(bar->grab().toImage(), plain);
+        EXPECT_NE(QApplication::focusWidget(), bar);
+    }
+    EXPECT_TRUE(listing->toPlainText().isEmpty());
+    EXPECT_EQ(dir_.Listing(), "note.txt");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Window, WarnsOfABitmapWhoseListingWillNotShowItsPictureAndListsItAllTheSame) {
+    const auto misread = [this](const char* name, const char* why) {
+        const std::string file = dir_.File(name);
+        return "\"" + file + "\": " + why +
+               ". Its listing would not show its picture: make an 84 x 48 one-bit bitmap of it with \"tavrik-cli "
+               "prepare " +
+               file + " -o NEW.bmp\".";
+    };
+    const std::string inverted = dir_.File("inverted.bmp");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string words;  // none for no box
+    } rows[] = {
+        {"24-bit.bmp", BitmapFile(84, 48, 24, SomeRows(std::size_t{48} * 252)),
+         misread("24-bit.bmp", "24 bits per pixel, the display takes one")},
+        {"128x64.bmp", BitmapFile(128, 64, 1, SomeRows(std::size_t{64} * 16)),
+         misread("128x64.bmp", "128 x 64 pixels, the display has 84 x 48")},
+        {"inverted.bmp", test::MonoBitmapFile(test::PatternPixels(4)),
+         "\"" + inverted +
+             "\": the display shows it inverted: its palette makes its dark pixels clear bits, and a set bit is a "
+             "dark dot; to have it shown as a viewer shows it, make it with \"tavrik-cli prepare " +
+             inverted +
+             " -o NEW.bmp\" (its dark parts become set bits), or draw it with its dark parts as palette "
+             "entry 1."},
+        {"dark-set-bits.bmp", DarkSetBitsFile(test::PatternPixels(4)), ""},
+        {"one-colour.bmp", test::MonoBitmapFile(test::PatternPixels(4)).replace(54, 8, "\xFF\xFF\xFF\0\xFF\xFF\xFF\0"s),
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = dir_.File(row.name);
+        dir_.Write(row.name, row.bytes);
+        warnings_.clear();
+        Open(file);
+        EXPECT_TRUE(boxes_.empty());
+        ASSERT_EQ(warnings_.size(), row.words.empty() ? 0u : 1u);
+        if (!row.words.empty()) {
+            EXPECT_EQ(warnings_[0].Text, row.words);
+            EXPECT_EQ(warnings_[0].Caption, "Tool");
+        }
+        // Then on as ever: ADD lists the bytes the window always took.
+        auto* add = Find<QPushButton>("Button1");
+        ASSERT_TRUE(add->isEnabled());
+        Click(add);
+        Click(Find<QToolButton>("Speed2"));
+        EXPECT_EQ(dir_.Read("temp.hex"), CliWrites({"image", "--as-is", Q(file)}, "temp.hex"));
+        window_.Form().RichEdit2.Clear();  // the next row's listing starts afresh
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Window, WarnsOnlyAfterAnOpenThatSucceededWithABitmap) {
+    dir_.Write("inverted.bmp", test::MonoBitmapFile(test::PatternPixels(6)));
+    dir_.Write("broken.bmp", "XX not a bitmap");
+    dir_.Write("inverted.BMP", test::MonoBitmapFile(test::PatternPixels(6)));
+    Open(dir_.File("broken.bmp"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].Text, "Bitmap image is not valid.");
+    Open(dir_.File("inverted.BMP"));  // not opened at all
+    EXPECT_TRUE(warnings_.empty());
+
+    Open(dir_.File("inverted.bmp"));
+    EXPECT_EQ(warnings_.size(), 1u);
+    test::WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    Open1()->trigger();  // cancelled: the same bitmap, no second box
+    EXPECT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(Window, TheWarningIsAnApplicationModalWarningBoxWithOneOk) {
+    dir_.Write("inverted.bmp", test::MonoBitmapFile(test::PatternPixels(6)));
+    window_.ReportWarning = [this](const ErrorBox& box) { ShowWarningBox(box, &window_); };
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption, text;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::WindowModality modality = Qt::NonModal;
+    QList<QMessageBox::StandardButton> buttons;
+    test::WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        test::WhenShown<QMessageBox>([&](QMessageBox& box) {
+            icon = box.icon();
+            caption = box.windowTitle();
+            text = box.text();
+            format = box.textFormat();
+            modality = box.windowModality();
+            for (QAbstractButton* button : box.buttons()) buttons.push_back(box.standardButton(button));
+            box.accept();
+        });
+        test::Choose(dialog, dir_.File("inverted.bmp"));
+    });
+    Open1()->trigger();
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(Text(caption), "Tool");
+    EXPECT_TRUE(text.startsWith(Q("\"" + dir_.File("inverted.bmp") + "\": the display shows it inverted: ")));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    EXPECT_EQ(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    EXPECT_EQ(window_.Form().State.FileExt, ".bmp");
+}
+
+TEST_F(Window, OpenFileOpensAsTheDialogsAnswerWould) {
+    dir_.Write("note.txt", "AB");
+    dir_.Write("inverted.bmp", test::MonoBitmapFile(test::PatternPixels(2)));
+    window_.OpenFile(dir_.File("note.txt"));
+    EXPECT_TRUE(Find<QPlainTextEdit>("RichEdit1")->isVisible());
+    EXPECT_EQ(Text(Find<QPlainTextEdit>("RichEdit1")->toPlainText()), "AB");
+    window_.OpenFile(dir_.File("inverted.bmp"));
+    EXPECT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
+    window_.OpenFile(dir_.File("missing.bmp"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_[0].Text.starts_with("Cannot open file \"" + dir_.File("missing.bmp") + "\". "))
+        << boxes_[0].Text;
+    EXPECT_EQ(warnings_.size(), 1u);
+    // The dialog, next time, offers the file given last, as after a choice.
+    EXPECT_EQ(window_.Form().OpenDialog1.FileName, dir_.File("missing.bmp"));
+}
+
+TEST_F(Window, ADroppedBitmapOrTextOpensOnTheWindowAndOnEitherPane) {
+    dir_.Write("picture.bmp", DarkSetBitsFile(test::PatternPixels(9)));
+    dir_.Write("note.txt", "dropped");
+    auto* source = Find<QPlainTextEdit>("RichEdit1");
+    auto* listing = Find<QPlainTextEdit>("RichEdit2");
+    const struct {
+        const char* name;
+        QWidget* target;
+        std::string file, ext;
+    } drops[] = {
+        {"bitmap on the listing", listing->viewport(), "picture.bmp", ".bmp"},
+        {"text on the window", &window_, "note.txt", ".txt"},
+        {"bitmap on the source pane", source->viewport(), "picture.bmp", ".bmp"},
+        {"text on the listing", listing->viewport(), "note.txt", ".txt"},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.name);
+        window_.Form().State.FileExt.clear();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Q(dir_.File(drop.file)))});
+        data.setText(Q(dir_.File(drop.file)));  // as file managers add, which a pane would insert
+        const QPoint at = drop.target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(drop.target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(drop.target, &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+        EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);  // never moved away
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.Form().State.FileExt == drop.ext; }, 5000));
+        EXPECT_EQ(window_.Form().OpenDialog1.FileName, dir_.File(drop.file));
+        EXPECT_TRUE(listing->toPlainText().isEmpty());
+    }
+    EXPECT_EQ(Text(source->toPlainText()), "dropped");
+    Click(Find<QToolButton>("Speed2"));
+    EXPECT_EQ(dir_.Read("text.hex"), CliWrites({"text", Q(dir_.File("note.txt"))}, "text.hex"));
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(Window, ADropOfAnythingElseIsRefusedAndChangesNothing) {
+    dir_.Write("note.txt", "AB");
+    dir_.Write("picture.png", "png");
+    dir_.Write("PICTURE.BMP", test::MonoBitmapFile(test::AllPixels(true)));
+    std::filesystem::create_directory(dir_.File("folder.bmp"));
+    const QUrl note = QUrl::fromLocalFile(Q(dir_.File("note.txt")));
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        QString text;
+        Qt::DropActions offered;
+    } drops[] = {
+        {"another extension", {QUrl::fromLocalFile(Q(dir_.File("picture.png")))}, "", Qt::CopyAction},
+        {"an extension in capitals", {QUrl::fromLocalFile(Q(dir_.File("PICTURE.BMP")))}, "", Qt::CopyAction},
+        {"a folder", {QUrl::fromLocalFile(Q(dir_.File("folder.bmp")))}, "", Qt::CopyAction},
+        {"a missing file", {QUrl::fromLocalFile(Q(dir_.File("missing.txt")))}, "", Qt::CopyAction},
+        {"several files", {note, note}, "", Qt::CopyAction},
+        {"a non-local URL", {QUrl("https://example.org/note.txt")}, "", Qt::CopyAction},
+        {"text alone", {}, "note.txt", Qt::CopyAction},
+        {"a move alone", {note}, "", Qt::MoveAction},
+    };
+    auto* listing = Find<QPlainTextEdit>("RichEdit2");
+    for (QWidget* target : {static_cast<QWidget*>(&window_), listing->viewport()}) {
+        for (const auto& drop : drops) {
+            SCOPED_TRACE(std::string(drop.name) + (target == &window_ ? " on the window" : " on the listing"));
+            if (target != &window_ && drop.urls.isEmpty()) continue;  // text is the pane's to take
+            QMimeData data;
+            if (!drop.urls.isEmpty()) data.setUrls(drop.urls);
+            if (!drop.text.isEmpty()) data.setText(drop.text);
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, drop.offered, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            EXPECT_FALSE(enter.isAccepted());
+            QDragMoveEvent move(at, drop.offered, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            EXPECT_FALSE(move.isAccepted());
+            QDropEvent dropped(at, drop.offered, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+            EXPECT_FALSE(dropped.isAccepted());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window_.Form().State.FileExt, "");
+            EXPECT_TRUE(window_.Form().OpenDialog1.FileName.empty());
+            EXPECT_TRUE(listing->toPlainText().isEmpty());
+        }
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Window, TheTitleSaysWhereTheSavedListingWentUntilTheNextOpenOrAdd) {
+    dir_.Write("picture.bmp", DarkSetBitsFile(test::PatternPixels(1)));
+    dir_.Write("note.txt", "AB");
+    const std::string here = std::filesystem::current_path().string();
+    const auto title = [&] { return Text(window_.windowTitle()); };
+    auto* add = Find<QPushButton>("Button1");
+    auto* save = Find<QToolButton>("Speed2");
+
+    Open(dir_.File("picture.bmp"));
+    Click(add);
+    EXPECT_EQ(title(), "Tavrik");
+    Click(save);
+    EXPECT_EQ(title(), "Tavrik - temp.hex saved in " + here);
+    test::WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    Open1()->trigger();
+    EXPECT_EQ(title(), "Tavrik - temp.hex saved in " + here);  // nothing opened, nothing changed
+    Open(dir_.File("picture.bmp"));
+    EXPECT_EQ(title(), "Tavrik");
+    Click(add);
+    Click(save);
+    Click(add);  // greyed: not run
+    EXPECT_EQ(title(), "Tavrik - temp.hex saved in " + here);
+    Open(dir_.File("picture.bmp"));
+    Click(save);
+    Open(dir_.File("picture.bmp"));
+    Click(add);
+    EXPECT_EQ(title(), "Tavrik");
+
+    Open(dir_.File("note.txt"));
+    Click(save);
+    EXPECT_EQ(title(), "Tavrik - text.hex saved in " + here);
+
+    // A SAVE that fails leaves the title as it was, and only the box speaks.
+    std::filesystem::create_directory(dir_.File("temp.hex.d"));
+    window_.Form().ImageListingName = "temp.hex.d";
+    Open(dir_.File("picture.bmp"));
+    Click(save);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_[0].Text.starts_with("Cannot create file")) << boxes_[0].Text;
+    EXPECT_EQ(title(), "Tavrik");
+}
+
+TEST(FitOnScreen, KeepsTheDesignedPlaceWhenItFitsElseMovesJustEnough) {
+    const QPoint designed(239, 99);
+    const QSize outer(404, 450);
+    const struct {
+        const char* name;
+        QRect available;
+        QPoint place;
+    } rows[] = {
+        {"1024 x 768", {0, 0, 1024, 768}, {239, 99}},
+        {"just fits", {0, 0, 643, 549}, {239, 99}},
+        {"1280 x 1024 at twice the scale", {0, 0, 640, 512}, {236, 62}},
+        {"a panel above", {0, 120, 1024, 648}, {239, 120}},
+        {"a panel on the left", {260, 0, 764, 768}, {260, 99}},
+        {"a second screen on the left", {-800, 0, 800 + 1024, 768}, {239, 99}},
+        {"too small for it", {0, 30, 400, 300}, {0, 30}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FitOnScreen(designed, outer, row.available), row.place);
+    }
+}
+
+TEST_F(Window, LiesAtItsDesignedPlaceWhereItFits) {
+    const QRect available = window_.screen()->availableGeometry();
+    const QRect frame = window_.frameGeometry();
+    ASSERT_TRUE(available.contains(QRect(QPoint(239, 99), frame.size())));
+    EXPECT_EQ(frame.topLeft(), QPoint(239, 99));
 }
 
 }  // namespace

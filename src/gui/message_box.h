@@ -10,4 +10,8 @@ namespace tavrik {
 // icon and one OK button. Returns when the user has closed it.
 void ShowErrorBox(const ErrorBox& box, QWidget* parent);
 
+// The same box with the warning icon, for what the window tells beside a
+// command's outcome.
+void ShowWarningBox(const ErrorBox& box, QWidget* parent);
+
 }  // namespace tavrik

@@ -1,21 +1,35 @@
 #include "gui/tavrik_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
 
 #include "gui/file_chooser.h"
+#include "gui/menu_keys.h"
 #include "gui/message_box.h"
 #include "gui/picture_view.h"
+#include "preview/bitmap_fit.h"
+#include "toolkit/errors.h"
+#include "toolkit/runtime.h"
 
 namespace tavrik {
 
@@ -24,6 +38,7 @@ namespace {
 // Designed in pixels at 96 dpi; Qt's pixels are device independent, so the
 // toolkit scales all of it on screens of another density.
 constexpr QPoint kWindowPosition(239, 99);
+constexpr QSize kOuterSize(404, 450);  // title bar, border and menu included
 constexpr QSize kClientSize(388, 391);
 constexpr QRect kSpeed2(272, 328, 89, 25);
 constexpr QRect kLabel1(200, 336, 3, 13);
@@ -137,15 +152,37 @@ std::u32string FromDocument(const QTextDocument& document) {
     return std::u32string(units.begin(), units.end());
 }
 
+const char kTitle[] = "Tavrik";
+const char kBitmapExt[] = ".bmp";
+const char kTextExt[] = ".txt";
+
+// A pane takes neither a tab nor a character typed with Alt. Qt gives it the
+// Tab key when no other control takes the focus; Alt is for the menu. AltGr,
+// which types characters on many keyboards, comes as Ctrl+Alt on some systems.
+class Pane : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const Qt::KeyboardModifiers held = event->modifiers();
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        const bool alt =
+            held.testFlag(Qt::AltModifier) && !held.testFlag(Qt::ControlModifier) && !event->text().isEmpty();
+        if (tab || alt) return;
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
 QPlainTextEdit* CreatePane(QWidget* parent, const char* name, const QRect& place) {
-    auto* pane = new QPlainTextEdit(parent);
+    auto* pane = new Pane(parent);
     pane->setObjectName(name);
     pane->setGeometry(place);
     pane->setFont(PaneFont());
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    pane->setTabChangesFocus(true);  // the panes do not take tabs; Tab moves on
+    pane->setTabChangesFocus(true);
     return pane;
 }
 
@@ -166,6 +203,43 @@ void ShowLabel(QLabel* widget, const TLabel& label, const QRect& place) {
     widget->setVisible(label.Visible);
 }
 
+// The caption's first letter as the mnemonic, a marker that the form's caption
+// does not hold.
+QString WithMnemonic(QString caption) {
+    caption.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    return caption.isEmpty() ? caption : u'&' + caption;
+}
+
+// A name as it reads in the title: the bytes as the file system spells them,
+// control characters escaped as tavrik-cli does.
+QString Readable(const std::string& bytes) {
+    const QString text = QFile::decodeName(QByteArray::fromStdString(bytes));
+    QString readable;
+    for (const QChar c : text) {
+        if (c == u'\n')
+            readable += u"\\n";
+        else if (c.category() == QChar::Other_Control)
+            readable += c.unicode() < 0x80 ? QString::asprintf("\\x%02X", c.unicode())
+                                           : QString::asprintf("\\u%04X", c.unicode());
+        else
+            readable += c;
+    }
+    return readable;
+}
+
+// The one file a drag brings when Open takes its kind: a regular local file
+// named .bmp or .txt, the extension compared as the form does.
+std::optional<std::string> DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    const std::string path = NativePath(urls.front().toLocalFile());
+    const std::string ext = ExtractFileExt(path);
+    std::error_code error;
+    if ((ext != kBitmapExt && ext != kTextExt) || !std::filesystem::is_regular_file(path, error)) return {};
+    return path;
+}
+
 template <typename Button>
 void ShowButton(Button* widget, const std::string& caption, const TControl& control) {
     widget->setText(FromModel(caption));
@@ -178,7 +252,11 @@ void ShowButton(Button* widget, const std::string& caption, const TControl& cont
 TavrikWindow::TavrikWindow(const TApplication& application, bool nativeDialog)
     : application_(application), nativeDialog_(nativeDialog) {
     ReportError = [this](const ErrorBox& box) { ShowErrorBox(box, this); };
-    form_.OpenDialog1.Chooser = [this](const TOpenDialog& dialog) { return ChooseFile(dialog, this, nativeDialog_); };
+    ReportWarning = [this](const ErrorBox& box) { ShowWarningBox(box, this); };
+    form_.OpenDialog1.Chooser = [this](const TOpenDialog& dialog) {
+        answered_ = given_ ? std::exchange(given_, std::nullopt) : ChooseFile(dialog, this, nativeDialog_);
+        return answered_;
+    };
     CreateControls();
     Run(&TTavrik::FormCreate);
 }
@@ -187,7 +265,8 @@ TavrikWindow::~TavrikWindow() = default;
 
 void TavrikWindow::CreateControls() {
     setObjectName("Tavrik");
-    setWindowTitle("Tavrik");
+    setWindowTitle(kTitle);
+    setAcceptDrops(true);
     setWindowIcon(QIcon(":/tavrik.png"));
     setFont(SansFont(11, false));
 
@@ -203,9 +282,7 @@ void TavrikWindow::CreateControls() {
     speed2_->setFont(SansFont(11, true));
     speed2_->setAutoRaise(true);
     speed2_->setFocusPolicy(Qt::NoFocus);
-    connect(speed2_, &QToolButton::clicked, this, [this] {
-        if (form_.Speed2.Enabled) Run(&TTavrik::Speed2Click);
-    });
+    connect(speed2_, &QToolButton::clicked, this, &TavrikWindow::SaveCommand);
 
     label1_ = CreateLabel(client, "Label1", kLabel1, font());
 
@@ -233,32 +310,143 @@ void TavrikWindow::CreateControls() {
     red.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
     red.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
     button1_->setPalette(red);  // disabled, it is drawn greyed as any button
-    connect(button1_, &QPushButton::clicked, this, [this] {
-        if (form_.Button1.Enabled) Run(&TTavrik::Button1Click);
-    });
+    connect(button1_, &QPushButton::clicked, this, &TavrikWindow::AddCommand);
     button1_->installEventFilter(this);
 
     richEdit2_ = CreatePane(client, "RichEdit2", kRichEdit2);
+    // A file dropped on a pane is opened, not written into it as its name.
+    richEdit1_->viewport()->installEventFilter(this);
+    richEdit2_->viewport()->installEventFilter(this);
 
     setTabOrder(richEdit1_, button1_);
     setTabOrder(button1_, richEdit2_);
 
     open1_ = menuBar()->addAction(QString());
     open1_->setObjectName("open1");
-    connect(open1_, &QAction::triggered, this, [this] {
-        if (form_.open1.Enabled) Run(&TTavrik::open1Click);
-    });
+    connect(open1_, &QAction::triggered, this, &TavrikWindow::OpenCommand);
+    new MenuKeys(menuBar());  // the bar's, deleted with it
+
+    // Keys beside the designed controls; "Open" itself keeps no shortcut.
+    const auto shortcut = [this](QKeyCombination keys, void (TavrikWindow::*command)()) {
+        auto* made = new QShortcut(QKeySequence(keys), this);
+        made->setAutoRepeat(false);
+        connect(made, &QShortcut::activated, this, command);
+    };
+    shortcut(Qt::CTRL | Qt::Key_O, &TavrikWindow::OpenCommand);
+    shortcut(Qt::CTRL | Qt::Key_S, &TavrikWindow::SaveCommand);
 
     ShowControls();
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
-    move(kWindowPosition);
+    // The frame is known once the window is shown; until then it is taken as designed.
+    PlaceOnScreen(kOuterSize.expandedTo(size()));
 }
 
-void TavrikWindow::Run(void (TTavrik::*handler)()) {
+void TavrikWindow::OpenFile(const std::string& path) {
+    given_ = path;
+    OpenCommand();
+    given_.reset();  // unused when a command was running
+}
+
+void TavrikWindow::OpenCommand() {
+    if (busy_ || !form_.open1.Enabled) return;
+    busy_ = true;
+    answered_.reset();
+    const bool done = Run(&TTavrik::open1Click);
+    if (answered_) {
+        setWindowTitle(kTitle);  // what it said of a saved listing is old news
+        if (done && form_.State.FileExt == kBitmapExt) WarnOfBitmap(form_.OpenDialog1.FileName);
+    }
+    busy_ = false;
+}
+
+void TavrikWindow::AddCommand() {
+    if (busy_ || !form_.Button1.Enabled) return;
+    busy_ = true;
+    setWindowTitle(kTitle);
+    Run(&TTavrik::Button1Click);
+    busy_ = false;
+}
+
+void TavrikWindow::SaveCommand() {
+    if (busy_ || !form_.Speed2.Enabled) return;
+    busy_ = true;
+    const std::string kind = form_.State.FileExt;
+    // SAVE disables itself only once its file is written.
+    if (Run(&TTavrik::Speed2Click) && !form_.Speed2.Enabled) {
+        const std::string& name = kind == kBitmapExt ? form_.ImageListingName : form_.TextListingName;
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        if (!error) setWindowTitle(QString(kTitle) + " - " + Readable(name) + " saved in " + Readable(folder.string()));
+    }
+    busy_ = false;
+}
+
+bool TavrikWindow::Run(void (TTavrik::*handler)()) {
     TakeTyping();
     const auto box = application_.Dispatch([&] { (form_.*handler)(); });
     ShowControls();
     if (box) ReportError(*box);
+    return !box;
+}
+
+// The words of tavrik-cli image, which refuses such a bitmap and warns of the
+// inverted one; the window lists it all the same.
+void TavrikWindow::WarnOfBitmap(const std::string& path) {
+    std::string words;
+    try {
+        const BitmapFit fit = FitOfBitmap(path);
+        if (!fit.Misreads.empty())
+            words = MisreadWords(path, fit.Misreads) + ".";
+        else if (fit.ShownInverted)
+            words = "\"" + path + "\": " + ShownInvertedWords(path) + ".";
+    } catch (const Exception&) {
+        return;  // gone since Open read it: the next command will say so
+    }
+    if (!words.empty()) ReportWarning({application_.Title(), words});
+}
+
+void TavrikWindow::PlaceOnScreen(const QSize& outer) {
+    const QScreen* screen = QGuiApplication::screenAt(kWindowPosition);
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const QPoint place =
+        screen == nullptr ? kWindowPosition : FitOnScreen(kWindowPosition, outer, screen->availableGeometry());
+    if (place != frameGeometry().topLeft()) move(place);
+}
+
+void TavrikWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!framed_ && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
+}
+
+std::optional<std::string> TavrikWindow::TakeDrag(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    // Copied or linked, never moved: the file manager would remove the file.
+    const Qt::DropAction action = offered.testFlag(Qt::CopyAction)   ? Qt::CopyAction
+                                  : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
+                                                                     : Qt::IgnoreAction;
+    std::optional<std::string> file;
+    if (!busy_ && QApplication::activeModalWidget() == nullptr && action != Qt::IgnoreAction)
+        file = DroppedFile(event->mimeData());
+    if (!file) {
+        event->ignore();
+        return {};
+    }
+    event->setDropAction(action);
+    event->accept();
+    return file;
+}
+
+void TavrikWindow::dragEnterEvent(QDragEnterEvent* event) { TakeDrag(event); }
+
+void TavrikWindow::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event); }
+
+void TavrikWindow::dropEvent(QDropEvent* event) {
+    // Opened once the drop is over: a box shown in the middle of it would keep
+    // the file manager waiting for its answer.
+    if (const auto file = TakeDrag(event))
+        QTimer::singleShot(0, this, [this, path = *file] {
+            if (QApplication::activeModalWidget() == nullptr) OpenFile(path);
+        });
 }
 
 void TavrikWindow::TakeTyping() {
@@ -289,7 +477,7 @@ void TavrikWindow::ShowControls() {
     ShowLabel(label2_, form_.Label2, kLabel2);
     ShowLabel(label3_, form_.Label3, kLabel3);
     ShowButton(button1_, form_.Button1.Caption, form_.Button1);
-    open1_->setText(FromModel(form_.open1.Caption));
+    open1_->setText(WithMnemonic(FromModel(form_.open1.Caption)));
     open1_->setEnabled(form_.open1.Enabled);
     open1_->setVisible(form_.open1.Visible);
 
@@ -333,6 +521,26 @@ std::array<std::tuple<QPlainTextEdit*, TRichEdit*, TavrikWindow::Shown*>, 2> Tav
 }
 
 bool TavrikWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The first time the window is on the screen its frame is known, and the
+    // window moves when the frame would stick out of the screen.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !framed_ && windowHandle()->isExposed()) {
+        framed_ = true;
+        windowHandle()->removeEventFilter(this);
+        PlaceOnScreen(frameGeometry().size());
+        return false;
+    }
+    if (watched == richEdit1_->viewport() || watched == richEdit2_->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (drop->mimeData() == nullptr || !drop->mimeData()->hasUrls()) return false;  // text, the pane's own
+            if (type == QEvent::Drop)
+                dropEvent(drop);
+            else
+                TakeDrag(drop);
+            return true;
+        }
+    }
     // Enter on the focused "ADD" clicks it, as Space does.
     if (watched == button1_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -342,6 +550,12 @@ bool TavrikWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QPoint FitOnScreen(QPoint designed, QSize outer, const QRect& available) {
+    const int x = std::min(designed.x(), available.x() + available.width() - outer.width());
+    const int y = std::min(designed.y(), available.y() + available.height() - outer.height());
+    return {std::max(x, available.x()), std::max(y, available.y())};
 }
 
 }  // namespace tavrik

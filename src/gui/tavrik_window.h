@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 #include "toolkit/application.h"
 
 class QAction;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -31,15 +33,36 @@ public:
 
     TTavrik& Form() { return form_; }
 
+    // Runs "Open" with `path` as the dialog's answer: a file given on the
+    // command line or dropped on the window opens as a chosen one does.
+    void OpenFile(const std::string& path);
+
     // Shows a command's error; the real box by default, a test may record it.
     std::function<void(const ErrorBox&)> ReportError;
+    // Warns of an opened bitmap whose listing will not show its picture as the
+    // window shows it; the real box by default, a test may record it.
+    std::function<void(const ErrorBox&)> ReportWarning;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
+    // The commands as the user gives them, each run only while its control is
+    // enabled, with what the window adds around them.
+    void OpenCommand();
+    void AddCommand();
+    void SaveCommand();
     // Runs one handler of the form as the message loop does: the user's typing
     // is taken into the panes first, the widgets show the outcome, and then an
-    // error is reported.
-    void Run(void (TTavrik::*handler)());
+    // error is reported. True when the handler ran to its end.
+    bool Run(void (TTavrik::*handler)());
+    void WarnOfBitmap(const std::string& path);
+    std::optional<std::string> TakeDrag(QDropEvent* event);
+    void PlaceOnScreen(const QSize& outer);
     void TakeTyping();
     void ShowControls();
 
@@ -70,6 +93,16 @@ private:
 
     Shown shown1_;
     Shown shown2_;
+
+    std::optional<std::string> given_;     // the answer Open takes instead of the dialog's
+    std::optional<std::string> answered_;  // what the last Open was answered
+    bool busy_ = false;                    // a command, or the box after it, is running
+    bool framed_ = false;                  // placed again once its frame was known
 };
+
+// Where a window whose outer size (frame included) is `outer` goes to lie within
+// `available`: at `designed` when it fits, else moved just enough, and at worst
+// at the area's top left corner.
+QPoint FitOnScreen(QPoint designed, QSize outer, const QRect& available);
 
 }  // namespace tavrik
