@@ -1,16 +1,27 @@
 #!/usr/bin/python3
 """The real tavrik window on its own Xvfb: where its controls are painted at
 start, then one road driven with xdotool: Open, a name that does not exist
-(the warning is dismissed and the dialog is there again), then a bitmap, ADD
-and SAVE, ending in a temp.hex that must equal what tavrik-cli writes for the
-same bitmap.
+(the warning is dismissed and the dialog is there again), then a bitmap (whose
+palette shows it inverted, so a warning box comes and is dismissed), ADD and
+SAVE, ending in a temp.hex that must equal what tavrik-cli writes for the same
+bitmap, and a title that says where it went.
+
+Then the keyboard alone, in a window of its own: holding Alt underlines the O
+of "Open", Alt+O opens, Tab reaches ADD, Space adds, Tab once more (nowhere to
+go) and Ctrl+S saves, byte for byte as tavrik-cli; F10 selects "Open", Enter
+runs it, and F10 then Escape leaves. Then "tavrik note.txt", a name taken
+against the current folder, typed into on a German keyboard (AltGr+Q types
+"@", Alt+Q nothing) and saved by Ctrl+S.
 
 With --desktop the window runs as on a GNOME-style desktop: under a window
 manager (openbox) with Qt's GTK platform theme, so that the file dialog is the
-desktop's own. Without it, Qt shows its own dialog and no window manager runs.
-Exits with 77 (skipped) only when no X server can be started.
+desktop's own, and the frame is read: at its designed place (239, 99) on a
+1024 x 768 screen, and within a 1280 x 1024 screen at QT_SCALE_FACTOR=2.
+Without it, Qt shows its own dialog and no window manager runs. --shots DIR
+keeps a screenshot of the whole screen at each step. Exits with 77 (skipped)
+only when no X server can be started.
 
-Usage: window_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli [--desktop]"""
+Usage: window_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli [--desktop] [--shots DIR]"""
 
 import os
 import select
@@ -119,10 +130,16 @@ def check_buttons(shot, add, save, when):
 
 
 class Session:
-    def __init__(self, folder, desktop):
+    def __init__(self, folder, desktop, screen="1024x768", scale=None, args=(), shots=None, files=None):
         self.folder = folder
         self.desktop = desktop
+        self.screen = screen
+        self.scale = scale
+        self.args = list(args)
+        self.shots = shots
+        self.files = files or {}
         self.xvfb = self.app = self.wm = self.last = self.xvfb_log = self.display = None
+        self.width, self.height = (int(n) for n in screen.split("x"))
 
     def start_xvfb(self):
         """The display number Xvfb reports once it listens, or None if it stops first."""
@@ -133,7 +150,7 @@ class Session:
                 # probing displays; after a reset (the last client leaving) the server
                 # is then unreachable, so it must not reset between short-lived clients.
                 self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen}x24", "-nolisten", "tcp",
                      "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.xvfb_log)
             except OSError as error:
                 raise NoXServer(f"Xvfb cannot be run: {error}") from None
@@ -163,10 +180,15 @@ class Session:
                    XDG_CONFIG_HOME=os.path.join(self.folder, "config"), HOME=self.folder)
         if self.desktop:
             env.update(QT_QPA_PLATFORMTHEME="gtk3", XDG_CURRENT_DESKTOP="GNOME", NO_AT_BRIDGE="1")
+        if self.scale:
+            env.update(QT_SCALE_FACTOR=str(self.scale))
         self.env = env
         self.work = os.path.join(self.folder, "work")
         os.mkdir(self.work)
-        command = [tavrik]
+        for name, data in self.files.items():
+            with open(os.path.join(self.work, name), "wb") as out:
+                out.write(data)
+        command = [tavrik] + self.args
         if self.desktop and shutil.which("dbus-run-session"):
             command = ["dbus-run-session", "--"] + command  # GTK's settings live on a session bus
         with open(self.app_log, "wb") as log:
@@ -273,8 +295,49 @@ class Session:
 
     def click(self, x, y):
         self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
-        # Parked off the window, so no hover highlight is in the next screenshot.
-        self.tool("xdotool", "mousemove", "--sync", "1023", "767")
+        self.park()
+
+    def park(self):
+        # Off the window, so no hover highlight is in the next screenshot.
+        self.tool("xdotool", "mousemove", "--sync", str(self.width - 1), str(self.height - 1))
+
+    def keys(self, wid, *keys):
+        """Keys as a user presses them, to the window `wid`, which is given the focus first."""
+        self.focus(wid)
+        for key in keys:
+            self.tool("xdotool", "key", "--clearmodifiers", key)
+
+    def shoot(self, name):
+        """The whole screen as the user sees it, kept under --shots."""
+        if self.shots:
+            self.tool("import", "-window", "root", os.path.join(self.shots, name + ".png"))
+
+    def title(self, wid):
+        return self.tool("xdotool", "getwindowname", wid).stdout.decode().rstrip("\n")
+
+    def box(self, main):
+        """A mapped window with the application's title ("tavrik", found in any case) other than the main
+        one: the warning box."""
+        for wid in self.tool("xdotool", "search", "--onlyvisible", "--name", "^Tavrik$", check=False).stdout.split():
+            if wid.decode() != main and "IsViewable" in self.tool("xwininfo", "-id", wid.decode()).stdout.decode():
+                return wid.decode()
+        return None
+
+    def dismiss_box(self, main, what):
+        box = self.wait_for(what, lambda: self.box(main))
+        self.shoot(what.replace(" ", "-"))
+        self.keys(box, "Return")
+        self.wait_for(f"{what} to close", lambda: self.box(main) is None)
+
+    def frame(self, wid):
+        """The window's outer rectangle (x, y, width, height), the frame the window manager drew included."""
+        info = dict(line.strip().split(": ", 1) for line in
+                    self.tool("xwininfo", "-id", wid).stdout.decode().splitlines() if ": " in line)
+        said = self.tool("xprop", "-id", wid, "_NET_FRAME_EXTENTS").stdout.decode()
+        expect("=" in said, f"the window manager set no _NET_FRAME_EXTENTS: {said.strip()}")
+        left, right, top, bottom = (int(n) for n in said.split("=")[1].split(","))
+        x, y = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+        return (x - left, y - top, int(info["Width"]) + left + right, int(info["Height"]) + top + bottom)
 
 
 def check_start(shot):
@@ -420,6 +483,8 @@ def drive(session, cli, wid, left, top, shot):
     expect(not os.path.exists(os.path.join(session.work, "temp.hex")), "a missing name should write nothing")
     session.type_name(dialog, bitmap)
     session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
+    # ImageMagick's palette, entry 0 black, makes the display show it inverted.
+    session.dismiss_box(wid, "the warning of the inverted bitmap")
     try:
         shot = session.wait_for_shot("Image1 to show the bitmap", wid, menu, lambda s: not picture_faults(s, black))
     except Failure as failure:
@@ -456,6 +521,9 @@ def drive(session, cli, wid, left, top, shot):
                             f"({len(wanted)} bytes); they first differ at byte {differ}")
     shot = session.wait_for_shot("SAVE to grey out", wid, menu, lambda s: button_look(s, SAVE) == "greyed")
     check_buttons(shot, "greyed", "greyed", "after SAVE")
+    saved_title = f"Tavrik - temp.hex saved in {os.path.realpath(session.work)}"
+    session.wait_for("the title to say where temp.hex went", lambda: session.title(wid) == saved_title)
+    session.shoot("saved")
 
     # A bitmap that prepare made from a picture shows in Image1 as the display will show its listing.
     picture, prepared = os.path.join(folder, "logo.png"), os.path.join(folder, "logo.bmp")
@@ -478,59 +546,215 @@ def drive(session, cli, wid, left, top, shot):
         wrong = picture_faults(session.last, set_dots)
         raise Failure(f"{failure}: Image1 should show the listing's set dots dark; {len(wrong)} screen pixels "
                       f"differ, first {wrong[:3]}") from None
+    expect(session.box(wid) is None, "a bitmap from prepare should get no warning")
+    expect(session.title(wid) == "Tavrik", f"after Open the title should be Tavrik again, is {session.title(wid)!r}")
 
 
-def main(tavrik, cli, desktop):
-    folder = tempfile.mkdtemp(prefix="tavrik-window-")
-    session = Session(folder, desktop)
-    ok = False
-    skipped = None
+def menu_height(session, wid):
+    """The menu bar's height once the window is painted: the listing pane's white starts below it."""
+    def painted():
+        # The listing pane's interior is the first pure white in a column clear of the bevel.
+        shot = session.grab(wid)
+        column = [shot.px(16, y) for y in range(shot.height)]
+        if (255, 255, 255) not in column or not shot.ink_columns(0, 0, CLIENT_W, shot.height):
+            return None
+        return (column.index((255, 255, 255)) - (PANE[1] + 1),)
+
+    menu, = session.wait_for("the window to be painted", painted)
+    expect(10 <= menu <= 40, f"menu bar height should be 10..40 px, the listing pane puts it at {menu}")
+    return menu
+
+
+def changed(before, after, x0, y0, x1, y1):
+    """Positions in the client box whose pixels differ clearly between two screenshots."""
+    return [pt for (pt, p), (_, q) in zip(before.box(x0, y0, x1, y1), after.box(x0, y0, x1, y1))
+            if not near(p, q, 40)]
+
+
+def cli_listing(cli, folder, args, name):
+    """What tavrik-cli writes, run in a folder of its own."""
+    os.makedirs(folder, exist_ok=True)
+    result = subprocess.run([cli, *args], cwd=folder, capture_output=True, text=True, timeout=TIMEOUT)
+    expect(result.returncode == 0, f"tavrik-cli {' '.join(args)} failed: {result.stderr}")
+    with open(os.path.join(folder, name), "rb") as handle:
+        return handle.read()
+
+
+def expect_same(saved, wanted, what):
+    differ = next((i for i, (a, b) in enumerate(zip(saved, wanted)) if a != b), min(len(saved), len(wanted)))
+    expect(saved == wanted, f"{what} ({len(saved)} bytes) should equal tavrik-cli's ({len(wanted)} bytes); "
+                            f"they first differ at byte {differ}: {saved[max(0, differ - 8):differ + 8]!r}")
+
+
+def road_start(session, cli, wid):
+    left, top = session.window("Tavrik")[1:3]
+    menu = menu_height(session, wid)
+    shot = session.grab(wid, menu)
+    session.shoot("start")
+    check_start(shot)
+    if session.desktop:
+        frame = session.frame(wid)
+        expect(frame[:2] == (239, 99), f"on a {session.screen} screen the frame should be at its designed place "
+                                       f"(239, 99), is at {frame[:2]} ({frame[2]} x {frame[3]})")
+    drive(session, cli, wid, left, top, shot)
+
+
+def road_keys(session, cli, wid):
+    """The keyboard alone: Alt's cue, Alt+O, Tab to ADD, Space, Tab with nowhere to go, Ctrl+S; F10."""
+    menu = menu_height(session, wid)
+    bitmap, _ = make_bitmap(session.folder)
+    session.focus(wid)
+    plain = session.grab(wid, menu)
+    open_ink = plain.ink_columns(0, -menu, 60, 0)
+    bar = (0, -menu, 120, 0)
+    session.tool("xdotool", "keydown", "Alt_L")
+    cued = session.wait_for_shot("Alt to underline the O of Open", wid, menu, lambda s: changed(plain, s, *bar))
+    session.shoot("alt-held")
+    session.tool("xdotool", "keyup", "Alt_L")
+    line = changed(plain, cued, *bar)
+    rows, columns = {y for _, y in line}, sorted({x for x, _ in line})
+    expect(len(rows) <= 2 and columns[-1] - columns[0] >= 4
+           and open_ink[0] - 1 <= columns[0] and columns[-1] <= (open_ink[0] + open_ink[-1]) // 2,
+           f"holding Alt should underline the O of Open (ink in columns {open_ink[0]}..{open_ink[-1]}); "
+           f"it changed rows {sorted(rows)}, columns {columns[:1]}..{columns[-1:]}")
+    session.wait_for_shot("the underline to go with Alt", wid, menu, lambda s: not changed(plain, s, *bar))
+
+    # While "Open" is selected no key reaches the window: a typed x or tab
+    # would be in the listing that Ctrl+S writes below.
+    session.keys(wid, "F10")
+    session.wait_for_shot('F10 to select "Open"', wid, menu, lambda s: len(changed(plain, s, *bar)) > 50)
+    session.shoot("f10")
+    session.keys(wid, "x", "Tab", "ctrl+s", "Escape")
+    session.wait_for_shot("Escape to leave the menu bar", wid, menu, lambda s: not changed(plain, s, *bar))
+
+    session.keys(wid, "alt+o")
+    dialog = session.wait_for('the file dialog "Open" after Alt+O', session.dialog)
+    session.type_name(dialog, bitmap)
+    session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
+    session.dismiss_box(wid, "the warning after Alt+O")
+    session.wait_for_shot("ADD to be usable", wid, menu, lambda s: button_look(s, ADD) == "red")
+    listing = os.path.join(session.work, "temp.hex")
+    # The listing pane had the focus; Tab reaches ADD, and Space adds.
+    session.keys(wid, "Tab", "space")
+    label3 = lambda s: s.ink_columns(LABEL3_X - 4, LABEL_TOP, CLIENT_W, LABEL_TOP + LABEL_H)
+    session.wait_for_shot("Space on ADD to add", wid, menu, lambda s: label3(s) and button_look(s, ADD) == "greyed")
+    # Now only the listing takes the focus: Tab has nowhere to go and writes nothing.
+    session.keys(wid, "Tab", "Tab", "ctrl+s")
+    saved = session.wait_for("Ctrl+S to write temp.hex", lambda: read_listing(listing))
+    session.shoot("ctrl-s")
+    expect_same(saved, cli_listing(cli, os.path.join(session.folder, "cli"), ["image", bitmap], "temp.hex"),
+                "temp.hex after F10, x, Tab, Ctrl+S, Escape, then Alt+O, Tab, Space, Tab, Tab, Ctrl+S")
+    saved_title = f"Tavrik - temp.hex saved in {os.path.realpath(session.work)}"
+    session.wait_for("the title to say where temp.hex went", lambda: session.title(wid) == saved_title)
+
+    note = os.path.join(session.folder, "note.txt")
+    with open(note, "wb") as out:
+        out.write(b"Hello\r\nworld")
+    session.keys(wid, "F10", "Return")
+    dialog = session.wait_for('the file dialog "Open" after F10 and Enter', session.dialog)
+    session.type_name(dialog, note)
+    session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
+    expect(session.title(wid) == "Tavrik", f"after Open the title should be Tavrik again, is {session.title(wid)!r}")
+    text = os.path.join(session.work, "text.hex")
+    session.keys(wid, "ctrl+s")
+    saved = session.wait_for("Ctrl+S to write text.hex", lambda: read_listing(text))
+    expect_same(saved, cli_listing(cli, os.path.join(session.folder, "cli"), ["text", note], "text.hex"),
+                "text.hex after F10, Enter and Ctrl+S")
+
+
+def road_given_file(session, cli, wid):
+    """tavrik note.txt: the name taken against the folder it starts in, opened as Open would. Then on a
+    German keyboard AltGr+Q types "@" into it, and Alt+Q nothing."""
+    menu = menu_height(session, wid)
+    x, y, w, h = BEVEL
+    session.wait_for_shot("the given text to show in the source pane", wid, menu,
+                          lambda s: s.ink_columns(x + 2, y + 2, x + w - 2, y + h - 2))
+    session.shoot("given-file")
+    session.tool("setxkbmap", "-layout", "de")
+    left, top = session.window("Tavrik")[1:3]
+    session.click(left + x + 3, top + menu + y + 3)  # the caret before the first character
+    session.focus(wid)
+    for keys in (["keydown", "ISO_Level3_Shift", "key", "q", "keyup", "ISO_Level3_Shift"], ["key", "alt+q"],
+                 ["keydown", "Alt_L", "key", "e", "keyup", "Alt_L"], ["key", "z"]):
+        session.tool("xdotool", *keys)
+    session.keys(wid, "ctrl+s")
+    saved = session.wait_for("Ctrl+S to write text.hex", lambda: read_listing(os.path.join(session.work, "text.hex")))
+    typed = os.path.join(session.folder, "typed.txt")
+    with open(typed, "wb") as out:
+        out.write(b"@z" + session.files["note.txt"])
+    expect_same(saved, cli_listing(cli, os.path.join(session.folder, "cli"), ["text", typed], "text.hex"),
+                "text.hex of the given text, typed into with AltGr+Q, Alt+Q, Alt+E and Z")
+    saved_title = f"Tavrik - text.hex saved in {os.path.realpath(session.work)}"
+    session.wait_for("the title to say where text.hex went", lambda: session.title(wid) == saved_title)
+
+
+def road_scaled(session, cli, wid):
+    """At twice the scale on 1280 x 1024 the designed place would put the bottom off the screen: across it
+    fits at twice 239, and down it is moved up just enough, to end at the bottom edge."""
+    def placed():
+        x, y, w, h = session.frame(wid)
+        return (x >= 0 and y >= 0 and x + w <= session.width and session.height - 3 <= y + h <= session.height
+                and abs(x - 2 * 239) <= 1)
+
     try:
-        wid, left, top, _, _ = session.start(tavrik)
-        session.tool("xdotool", "mousemove", "--sync", "1023", "767")
+        session.wait_for("the frame to lie within the screen, moved up just enough", placed)
+    except Failure as failure:
+        raise Failure(f"{failure}: the frame (x, y, width, height) is {session.frame(wid)} on a "
+                      f"{session.screen} screen") from None
+    session.shoot("scaled")
 
-        def painted():
-            # The listing pane's interior is the first pure white in a column clear of the bevel.
-            shot = session.grab(wid)
-            column = [shot.px(16, y) for y in range(shot.height)]
-            if (255, 255, 255) not in column or not shot.ink_columns(0, 0, CLIENT_W, shot.height):
-                return None
-            return (column.index((255, 255, 255)) - (PANE[1] + 1),)
 
-        menu, = session.wait_for("the window to be painted", painted)
-        expect(10 <= menu <= 40, f"menu bar height should be 10..40 px, the listing pane puts it at {menu}")
-        shot = session.grab(wid, menu)
-        check_start(shot)
-        drive(session, cli, wid, left, top, shot)
-        ok = True
-    except NoXServer as reason:
-        skipped = reason
-    except (Failure, subprocess.SubprocessError, OSError) as failure:
-        said = getattr(failure, "stderr", None)
-        print(f"FAIL: {failure}" + (f"\n{said.decode(errors='replace')}" if isinstance(said, bytes) else ""),
-              file=sys.stderr)
-    finally:
-        if not ok and session.display:
-            # The whole screen, dialogs included, for whoever reads the failure.
-            session.tool("import", "-window", "root", os.path.join(folder, "screen.png"), check=False)
-        session.close()
-        if ok or skipped:
-            shutil.rmtree(folder, ignore_errors=True)
-        else:
-            if session.last:
-                with open(os.path.join(folder, "last.ppm"), "wb") as out:
-                    out.write(session.last.raw)
-            print(f"kept {folder} (last.ppm is the last screenshot of the window, screen.png the whole screen "
-                  "at the failure, tavrik.log the output)", file=sys.stderr)
+def main(tavrik, cli, desktop, shots):
+    roads = [("start", road_start, {}), ("keys", road_keys, {}),
+             ("given file", road_given_file, {"args": ["note.txt"], "files": {"note.txt": b"Given\r\ntext"}})]
+    if desktop:
+        roads.append(("scaled", road_scaled, {"screen": "1280x1024", "scale": 2}))
+    top = tempfile.mkdtemp(prefix="tavrik-window-")
+    failed = skipped = None
+    for name, road, options in roads:
+        folder = os.path.join(top, name.replace(" ", "-"))
+        os.mkdir(folder)
+        road_shots = None
+        if shots:
+            road_shots = os.path.join(shots, name.replace(" ", "-"))
+            os.makedirs(road_shots, exist_ok=True)
+        session = Session(folder, desktop, shots=road_shots, **options)
+        try:
+            wid = session.start(tavrik)[0]
+            session.park()
+            road(session, cli, wid)
+        except NoXServer as reason:
+            skipped = reason
+        except (Failure, subprocess.SubprocessError, OSError) as failure:
+            said = getattr(failure, "stderr", None)
+            print(f"FAIL ({name}): {failure}" + (f"\n{said.decode(errors='replace')}" if isinstance(said, bytes) else ""),
+                  file=sys.stderr)
+            failed = folder
+        finally:
+            if failed == folder and session.display:
+                # The whole screen, dialogs included, for whoever reads the failure.
+                session.tool("import", "-window", "root", os.path.join(folder, "screen.png"), check=False)
+                if session.last:
+                    with open(os.path.join(folder, "last.ppm"), "wb") as out:
+                        out.write(session.last.raw)
+            session.close()
+        if failed or skipped:
+            break
+    if failed:
+        print(f"kept {failed} (last.ppm is the last screenshot of the window, screen.png the whole screen "
+              "at the failure, tavrik.log the output)", file=sys.stderr)
+        return 1
+    shutil.rmtree(top, ignore_errors=True)
     if skipped:
         print(f"SKIP: no X server could be started: {skipped}")
         return SKIPPED
-    if ok:
-        dialog = "the desktop's (GTK) file dialog under openbox" if desktop else "Qt's own file dialog"
-        print(f"PASS with {dialog}: window layout at start; Open with a missing name warns and lets the user "
-              "try again; Open -> ADD -> SAVE gives the same temp.hex as tavrik-cli; a bitmap from "
-              "prepare shows as its listing")
-    return 0 if ok else 1
+    dialog = "the desktop's (GTK) file dialog under openbox" if desktop else "Qt's own file dialog"
+    print(f"PASS with {dialog}: window layout at start; Open with a missing name warns and lets the user "
+          "try again; Open -> ADD -> SAVE gives the same temp.hex as tavrik-cli, with the inverted bitmap's "
+          "warning and the title saying where it went; a bitmap from prepare shows as its listing; Alt's cue, "
+          "Alt+O, Tab, Space, Ctrl+S and F10 Enter, byte for byte as tavrik-cli; tavrik FILE"
+          + ("; the frame at (239, 99) on 1024 x 768 and within 1280 x 1024 at twice the scale" if desktop else ""))
+    return 0
 
 
 if __name__ == "__main__":
@@ -538,6 +762,13 @@ if __name__ == "__main__":
     desktop = "--desktop" in args
     if desktop:
         args.remove("--desktop")
+    shots = None
+    if "--shots" in args:
+        at = args.index("--shots")
+        if at + 1 >= len(args):
+            sys.exit(__doc__)
+        shots = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
     if len(args) != 2:
         sys.exit(__doc__)
-    sys.exit(main(os.path.abspath(args[0]), os.path.abspath(args[1]), desktop))
+    sys.exit(main(os.path.abspath(args[0]), os.path.abspath(args[1]), desktop, shots))
