@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -45,6 +47,77 @@ TEST(NameFilters, ShowEachDescriptionAsWrittenAndMatchEveryPattern) {
     EXPECT_TRUE(NameFilters("").isEmpty());
 }
 
+// Qt gives a desktop's dialog the text before a filter's first "(" to show,
+// and takes the patterns from the last parentheses.
+TEST(NameFilters, ShowTheirPatternsInADesktopsDialog) {
+    const QString open = QString::fromUtf8("\u2768"), close = QString::fromUtf8("\u2769");
+    const QStringList native = NativeNameFilters(kFilter);
+    ASSERT_EQ(native, QStringList{"TXT a BMP subory " + open + "*.bmp;*.txt" + close + " (*.bmp *.txt)"});
+    const QString shown = native[0].left(native[0].indexOf(u'('));
+    EXPECT_EQ(shown.trimmed(), "TXT a BMP subory " + open + "*.bmp;*.txt" + close);
+    EXPECT_EQ(native[0].sliced(native[0].lastIndexOf(u'(')), "(*.bmp *.txt)");
+    // A description without parentheses is shown as it is.
+    EXPECT_EQ(NativeNameFilters("Pictures|*.bmp|All|*"), NameFilters("Pictures|*.bmp|All|*"));
+}
+
+// Sizes in the pixels of a 1024 x 768 screen, the window frame as openbox draws it.
+TEST(FitOnScreen, KeepsADialogWithinTheScreensFreeArea) {
+    const QMargins openbox(1, 20, 1, 5);
+    struct Row {
+        const char* name;
+        QSize wanted;
+        QRect available;
+        QSize fitted;
+    } rows[] = {
+        {"fits", {746, 412}, {0, 0, 1024, 768}, {746, 412}},
+        {"too wide and too high", {1124, 822}, {0, 0, 1024, 768}, {1022, 743}},
+        {"a panel takes 32 rows", {746, 760}, {0, 32, 1024, 736}, {746, 711}},
+        {"a tiny screen", {746, 412}, {0, 0, 640, 200}, {638, 175}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FitOnScreen(row.wanted, row.available, openbox), row.fitted);
+    }
+}
+
+// Qt's dialog opens too narrow for its detail view ("638...tes", "Win...age");
+// it shows every column whole, over its window, within the screen.
+TEST_F(Chooser, ShowsEachColumnWholeOverItsWindow) {
+    dir_.Write("picture.bmp", std::string(638, 'x'));
+    dir_.Write("notes.txt", "x");
+    std::filesystem::create_directory(dir_.File("sub"));
+    QWidget window;
+    window.setGeometry(200, 150, 388, 409);
+    window.show();
+    std::vector<std::pair<int, int>> widths;  // each column's width and what its cells take
+    int columns = 0, viewport = 0;
+    QRect frame, parent, available;
+    test::WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeView*>("treeView");
+        const auto rows = [tree] { return tree->model()->rowCount(tree->rootIndex()); };
+        (void)QTest::qWaitFor([&] { return rows() == 3; }, 3000);
+        for (int column = 0; column < tree->header()->count(); ++column)
+            widths.emplace_back(tree->header()->sectionSize(column),
+                                static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
+        columns = tree->header()->length();
+        viewport = tree->viewport()->width();
+        frame = dialog.frameGeometry();
+        parent = window.frameGeometry();
+        available = dialog.screen()->availableGeometry();
+        dialog.reject();
+    });
+    EXPECT_EQ(ChooseFile(OpenDialog(), &window, false), std::nullopt);
+    ASSERT_EQ(widths.size(), 4U);
+    for (int column = 1; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(widths[column].first, widths[column].second);
+    }
+    EXPECT_LE(columns, viewport);
+    EXPECT_TRUE(available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_LE((frame.center() - parent.center()).manhattanLength(), 4);
+}
+
 TEST_F(Chooser, ShowsTheOneFileTypeAndListsBothKindsOnly) {
     for (const char* name : {"a.bmp", "b.txt", "c.hex", "D.BMP"}) dir_.Write(name, "x");
     std::vector<std::string> listed;
@@ -71,6 +144,19 @@ TEST_F(Chooser, ShowsTheOneFileTypeAndListsBothKindsOnly) {
     // tells ".BMP" from ".bmp".
     EXPECT_EQ(listed, (std::vector<std::string>{"D.BMP", "a.bmp", "b.txt"}));
     EXPECT_TRUE(fixedSize);  // the Open command's options leave out ofEnableSizing
+}
+
+// Asked for the desktop's dialog where there is none (as on the offscreen
+// platform), Qt shows its own, and the filter as it is written.
+TEST_F(Chooser, ShowsTheFilterAsWrittenWhereTheDesktopHasNoDialog) {
+    QString shownType;
+    test::WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        if (types != nullptr && types->count() == 1) shownType = types->itemText(0);
+        dialog.reject();
+    });
+    EXPECT_EQ(ChooseFile(OpenDialog(), nullptr, true), std::nullopt);
+    EXPECT_EQ(shownType.toStdString(), "TXT a BMP subory (*.bmp;*.txt)");
 }
 
 TEST_F(Chooser, AcceptsOnlyAnExistingFile) {

@@ -1,17 +1,25 @@
 #include "gui/file_chooser.h"
 
 #include <sys/stat.h>
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 
 #include "gui/odd_names_model.h"
@@ -47,12 +55,63 @@ std::optional<std::string> FindEntry(const std::string& folder, const QString& s
     return found;
 }
 
+// The texts a column of the dialog's detail view holds for the files it
+// usually lists, worded as Qt's folder model words them: sizes up to a few
+// megabytes, the types of a folder and of each pattern's files, and dates.
+QStringList UsualTexts(int column, const QFileSystemModel& files, const QString& folder) {
+    QStringList texts;
+    const QLocale locale = QLocale::system();
+    if (column == 1) {
+        for (const qint64 bytes : {1023LL, 1023LL << 10, 1023LL << 20}) texts << locale.formattedDataSize(bytes);
+    } else if (column == 2) {
+        if (files.iconProvider() != nullptr) texts << files.iconProvider()->type(QFileInfo(folder));
+        const QMimeDatabase types;
+        for (const QString& pattern : files.nameFilters())
+            texts
+                << types.mimeTypeForFile(QString(pattern).replace(u'*', u'x'), QMimeDatabase::MatchExtension).comment();
+    } else if (column == 3) {
+        for (int month = 1; month <= 12; ++month)
+            texts << locale.toString(QDateTime(QDate(2028, month, 28), QTime(20, 58, 58)), QLocale::ShortFormat);
+    }
+    return texts;
+}
+
+// The width `view`'s cells take to show the widest of `texts`, as its
+// delegate works it out for a row of the folder model.
+int WidestCell(QTreeView& view, const QStringList& texts) {
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.fontMetrics = view.fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int widest = 0;
+    for (const QString& text : texts) {
+        option.text = text;
+        widest =
+            std::max(widest, view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width());
+    }
+    return widest;
+}
+
+// What the window manager draws around `widget`'s window, as it does around
+// every window of the program.
+QMargins FrameAround(const QWidget* widget) {
+    if (widget == nullptr) return {};
+    const QWidget* window = widget->window();
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
 // Qt's own dialog tests "must exist" on the name as text, which refuses every
 // file whose name is not UTF-8; this one tests the file the name stands for,
 // and lists such files, which Qt's folder model leaves out.
 class OpenFileDialog : public QFileDialog {
 public:
-    OpenFileDialog(QWidget* parent, bool mustExist) : QFileDialog(parent), mustExist_(mustExist) {
+    OpenFileDialog(QWidget* parent, bool mustExist, bool fixedSize)
+        : QFileDialog(parent), mustExist_(mustExist), fixedSize_(fixedSize) {
         setAcceptMode(QFileDialog::AcceptOpen);
         setFileMode(QFileDialog::AnyFile);
         // The system's own title; a desktop's dialog has none unless it is given.
@@ -69,6 +128,10 @@ public:
         if (files.isEmpty()) return std::nullopt;
         return NativePath(files.constFirst());
     }
+
+    // Whether the desktop's own dialog stands in for Qt's. Qt builds its
+    // widgets only when it has no such dialog, or is told not to use it.
+    bool OnDesktop() const { return findChild<QTreeView*>("treeView") == nullptr; }
 
     void accept() override {
         // A desktop's own dialog has closed itself by now, and whatever it
@@ -92,7 +155,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
-        if (oddNames_ == nullptr && OnScreen()) ListOddNames();
+        if (!OnScreen()) return;
+        if (oddNames_ == nullptr) ListOddNames();
+        FitColumns();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -120,6 +185,37 @@ private:
     // Whether Qt's own dialog is shown. A desktop's dialog stands in for the
     // widget, which is then "visible" but kept off the screen.
     bool OnScreen() const { return isVisible() && !testAttribute(Qt::WA_DontShowOnScreen); }
+
+    // Qt opens its dialog too narrow for the detail view's columns, which then
+    // show "638...tes" and "Win...age"; the dialog is widened until each column
+    // holds its usual texts whole, as far as the screen allows, and is centred
+    // over its window again. It is not mapped yet, so nothing is seen to move.
+    void FitColumns() {
+        auto* tree = findChild<QTreeView*>("treeView");
+        auto* files = findChild<QFileSystemModel*>();
+        if (tree == nullptr || files == nullptr) return;
+        QHeaderView* header = tree->header();
+        const QString folder = directory().absolutePath();
+        // A long folder's scroll bar takes its room from the columns.
+        int wanted = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) continue;
+            const int needed =
+                std::max(header->sectionSizeHint(column), WidestCell(*tree, UsualTexts(column, *files, folder)));
+            const bool last = column == header->count() - 1 && header->stretchLastSection();
+            if (!last && header->sectionSize(column) < needed) header->resizeSection(column, needed);
+            wanted += last ? needed : header->sectionSize(column);
+        }
+        const int grow = std::max(0, wanted - tree->viewport()->width());
+        const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        const QScreen* screen = over != nullptr ? over->screen() : this->screen();
+        const QSize fitted = FitOnScreen(size() + QSize(grow, 0), screen->availableGeometry(), FrameAround(over));
+        if (fixedSize_)
+            setFixedSize(fitted);
+        else
+            resize(fitted);
+        adjustPosition(parentWidget());
+    }
 
     void ListOddNames() {
         auto* files = findChild<QFileSystemModel*>();
@@ -149,6 +245,7 @@ private:
     }
 
     bool mustExist_;
+    bool fixedSize_;
     OddNamesModel* oddNames_ = nullptr;
 };
 
@@ -162,6 +259,22 @@ QStringList NameFilters(std::string_view filter) {
         filters << parts[i] + " (" + patterns.replace(u';', u' ') + ")";
     }
     return filters;
+}
+
+QStringList NativeNameFilters(std::string_view filter) {
+    QStringList filters = NameFilters(filter);
+    for (QString& shown : filters) {
+        const qsizetype patterns = shown.lastIndexOf(u" (");
+        // U+2768 and U+2769, the medium parenthesis ornaments, in every common sans font.
+        shown =
+            shown.first(patterns).replace(u'(', QChar(0x2768)).replace(u')', QChar(0x2769)) + shown.sliced(patterns);
+    }
+    return filters;
+}
+
+QSize FitOnScreen(QSize wanted, const QRect& available, const QMargins& frame) {
+    const QSize room = available.size().shrunkBy(frame);
+    return wanted.boundedTo(room.expandedTo(QSize(1, 1)));
 }
 
 std::string NativePath(const QString& path) {
@@ -183,11 +296,17 @@ std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent
     const bool mustExist = dialog.Options.contains(TOpenOption::ofFileMustExist);
     std::string offered = dialog.FileName;
     for (;;) {
-        OpenFileDialog chooser(parent, mustExist);
+        // Without ofEnableSizing the dialog cannot be resized. A desktop's own
+        // dialog sizes itself: Qt's widget only stands in for it, and a fixed
+        // size there is taken from a layout it does not have (Qt warns of
+        // "Negative sizes (-1,-1)").
+        const bool fixedSize = !dialog.Options.contains(TOpenOption::ofEnableSizing);
+        OpenFileDialog chooser(parent, mustExist, fixedSize);
         chooser.setOption(QFileDialog::DontUseNativeDialog, !native);
         // Only the description of each filter is shown, as written.
         chooser.setOption(QFileDialog::HideNameFilterDetails, true);
-        chooser.setNameFilters(NameFilters(dialog.Filter));
+        chooser.setNameFilters(chooser.OnDesktop() ? NativeNameFilters(dialog.Filter) : NameFilters(dialog.Filter));
+        if (fixedSize) chooser.setSizeGripEnabled(false);
         // Qt's dialog never changes the process's current folder, so ofNoChangeDir
         // holds either way; it also has no read-only check box to hide.
         if (offered.empty()) {
@@ -196,10 +315,6 @@ std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent
             const QFileInfo last(QFile::decodeName(QByteArray::fromStdString(offered)));
             chooser.setDirectory(last.absolutePath());
             chooser.selectFile(last.fileName());
-        }
-        if (!dialog.Options.contains(TOpenOption::ofEnableSizing)) {
-            chooser.setSizeGripEnabled(false);
-            chooser.setFixedSize(chooser.sizeHint());
         }
         if (chooser.exec() != QDialog::Accepted) return std::nullopt;
         auto chosen = chooser.ChosenPath();

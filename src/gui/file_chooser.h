@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,6 +23,16 @@ std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent
 // A filter of "description|patterns" pairs (patterns separated by ";") as Qt's
 // name filters; the dialog shows each description as it is written.
 QStringList NameFilters(std::string_view filter);
+
+// The same filters for a desktop's own dialog. Qt hands it only the text before
+// a filter's first "(", which would cut a description's own "(*.bmp;*.txt)"
+// off; its parentheses are given as look-alike signs, so that it shows whole.
+QStringList NativeNameFilters(std::string_view filter);
+
+// The size a dialog that asks for `wanted` gets on a screen whose free area is
+// `available`, when the window manager adds `frame` around it: never more than
+// the free area holds.
+QSize FitOnScreen(QSize wanted, const QRect& available, const QMargins& frame);
 
 // The bytes of a path that Qt holds as text. Linux allows any bytes in a name,
 // and a name that is not UTF-8 reaches Qt with U+FFFD in place of its odd bytes;
