@@ -80,6 +80,32 @@ TEST(FitOnScreen, KeepsADialogWithinTheScreensFreeArea) {
     }
 }
 
+TEST(DesktopDialogFrame, BringsAnOversizedDialogOverItsWindowWithinTheScreen) {
+    const QRect screen(0, 0, 1024, 768);
+    const QRect window(239, 99, 390, 434);  // Tavrik's frame where openbox puts it
+    struct Row {
+        const char* name;
+        QRect dialog, over, available, placed;
+    } rows[] = {
+        // GTK asks for 1124 x 822; openbox squeezes it onto the whole screen.
+        {"GTK's own size", {0, 0, 1024, 768}, window, screen, {50, 28, 768, 576}},
+        {"a size that suits the screen stays where it is", {254, 223, 700, 545}, window, screen, {254, 223, 700, 545}},
+        {"a window at the bottom right", {0, 0, 1024, 768}, {600, 300, 390, 434}, screen, {256, 192, 768, 576}},
+        {"a panel at the top of a large screen",
+         {0, 32, 1200, 900},
+         {100, 100, 390, 434},
+         {0, 32, 1920, 1048},
+         {0, 32, 1200, 786}},
+        {"small, but partly off the free area", {900, 600, 400, 300}, window, screen, {234, 166, 400, 300}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRect placed = DesktopDialogFrame(row.dialog, row.over, row.available);
+        EXPECT_EQ(placed, row.placed);
+        EXPECT_TRUE(row.available.contains(placed));
+    }
+}
+
 // Qt's dialog opens too narrow for its detail view ("638...tes", "Win...age");
 // it shows every column whole, over its window, within the screen.
 TEST_F(Chooser, ShowsEachColumnWholeOverItsWindow) {

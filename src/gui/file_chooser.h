@@ -29,6 +29,13 @@ QStringList NameFilters(std::string_view filter);
 // off; its parentheses are given as look-alike signs, so that it shows whole.
 QStringList NativeNameFilters(std::string_view filter);
 
+// Where a desktop's own dialog should stand, given the frame the window manager
+// put it in, the frame of the window it belongs to and the screen's free area:
+// where it is, if it takes at most three quarters of the free area's width and
+// height and lies within it; otherwise brought down to that, centred over its
+// window and moved only as far as it takes to lie within the free area.
+QRect DesktopDialogFrame(const QRect& dialog, const QRect& over, const QRect& available);
+
 // The size a dialog that asks for `wanted` gets on a screen whose free area is
 // `available`, when the window manager adds `frame` around it: never more than
 // the free area holds.
