@@ -106,6 +106,66 @@ TEST(DesktopDialogFrame, BringsAnOversizedDialogOverItsWindowWithinTheScreen) {
     }
 }
 
+// The list as GTK writes it, after the dialog was answered with a name that
+// does not exist, one that does, and one another program used too.
+const char kRecent[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>
+  <bookmark href="file:///home/u/pic.bmp" added="2026-12-17T17:36:35.705236Z" modified="2026-12-17T17:36:35.705241Z" visited="2026-12-17T17:36:35.705237Z">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="image/bmp"/>
+        <bookmark:applications>
+          <bookmark:application name="tavrik" exec="&apos;tavrik %u&apos;" modified="2026-12-17T17:36:35.705239Z" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+  <bookmark href="file:///home/u/m%C3%A1j%20%FF%26.bmp" added="2026-12-17T17:36:29.340528Z" modified="2026-12-17T17:36:29.340535Z" visited="2026-12-17T17:36:29.340530Z">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="image/bmp"/>
+        <bookmark:applications>
+          <bookmark:application name="tavrik" exec="&apos;tavrik %u&apos;" modified="2026-12-17T17:36:29.340532Z" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+  <bookmark href="file:///home/u/notes.txt" added="2026-12-17T17:30:00.000000Z" modified="2026-12-17T17:36:40.000000Z" visited="2026-12-17T17:30:00.000000Z">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="text/plain"/>
+        <bookmark:applications>
+          <bookmark:application name="gedit" exec="&apos;gedit %u&apos;" modified="2026-12-17T17:30:00.000000Z" count="1"/>
+          <bookmark:application name="tavrik" exec="&apos;tavrik %u&apos;" modified="2026-12-17T17:36:40.000000Z" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+</xbel>)";
+
+TEST(RecentFilesWithout, TakesOffOnlyTheEntryOfTheNameThisProgramAloneUsed) {
+    const QString recent = QString::fromUtf8(kRecent);
+    const auto bookmark = [&recent](const char* href) {
+        const qsizetype from = recent.indexOf(QString("\n  <bookmark href=\"") + href);
+        return recent.sliced(from, recent.indexOf(u"</bookmark>", from) + 11 - from);
+    };
+    // The name as the file system spells it: "máj", a byte that is not UTF-8, "&".
+    const auto without = RecentFilesWithout(recent, "/home/u/m\xc3\xa1j \xff&.bmp", "tavrik");
+    ASSERT_TRUE(without.has_value());
+    EXPECT_EQ(*without, QString(recent).remove(bookmark("file:///home/u/m%C3%A1j%20%FF%26.bmp")));
+    EXPECT_EQ(RecentFilesWithout(recent, "/home/u/pic.bmp", "tavrik"),
+              QString(recent).remove(bookmark("file:///home/u/pic.bmp")));
+
+    EXPECT_EQ(RecentFilesWithout(recent, "/home/u/notes.txt", "tavrik"), std::nullopt);  // gedit's too
+    EXPECT_EQ(RecentFilesWithout(recent, "/home/u/pic.bmp", "other"), std::nullopt);
+    EXPECT_EQ(RecentFilesWithout(recent, "/home/u/missing.bmp", "tavrik"), std::nullopt);
+    EXPECT_EQ(RecentFilesWithout(recent, "/home/u/pic", "tavrik"), std::nullopt);
+    EXPECT_EQ(RecentFilesWithout(recent.first(recent.size() - 10), "/home/u/pic.bmp", "tavrik"), std::nullopt);
+}
+
 // Qt's dialog opens too narrow for its detail view ("638...tes", "Win...age");
 // it shows every column whole, over its window, within the screen.
 TEST_F(Chooser, ShowsEachColumnWholeOverItsWindow) {

@@ -29,6 +29,11 @@ QStringList NameFilters(std::string_view filter);
 // off; its parentheses are given as look-alike signs, so that it shows whole.
 QStringList NativeNameFilters(std::string_view filter);
 
+// The desktop's list of recently used files (XBEL, as GTK writes it) without
+// its entry for the file `path`, when it has one that no program but `program`
+// has used; nothing when there is no such entry to take off.
+std::optional<QString> RecentFilesWithout(const QString& xbel, const std::string& path, const QString& program);
+
 // Where a desktop's own dialog should stand, given the frame the window manager
 // put it in, the frame of the window it belongs to and the screen's free area:
 // where it is, if it takes at most three quarters of the free area's width and
