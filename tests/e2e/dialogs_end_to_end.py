@@ -1,0 +1,417 @@
+#!/usr/bin/python3
+"""The Open dialog of the real tavrik window, on its own Xvfb under openbox,
+driven with xdotool in a fresh home folder: where the dialog opens and how
+large it is, a name that does not exist (the warning, then the dialog again),
+a bitmap chosen, ADD and SAVE giving the temp.hex that tavrik-cli writes, the
+dialog once more and cancelled. At the end the desktop's recently used files
+must not hold the name that did not exist, and the program must have said
+nothing on standard error.
+
+Without --desktop Qt shows its own dialog; with it, the desktop's (GTK, through
+Qt's GTK platform theme, on a session bus of its own). Exits with 77 (skipped)
+only when no X server can be started.
+
+Usage: dialogs_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli [--desktop]"""
+
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 84, 48
+TIMEOUT = 60
+SKIPPED = 77
+# Where the window's controls are, in its client area below the menu bar.
+PANE_TOP, PANE_X = 216, 16
+IMAGE = (24, 8)
+ADD = (24, 328, 75, 25)
+SAVE = (272, 328, 89, 25)
+# How far the centre of a dialog may lie from its window's, where the screen
+# leaves room to centre it; Qt places its own by the frame it expects.
+CENTRED = 40
+# The most of the free area a dialog may take in either direction.
+AT_MOST = 0.8
+
+
+class Failure(Exception):
+    pass
+
+
+class NoXServer(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Rect:
+    def __init__(self, x, y, w, h):
+        self.x, self.y, self.w, self.h = x, y, w, h
+
+    def centre(self):
+        return self.x + self.w / 2, self.y + self.h / 2
+
+    def contains(self, other):
+        return (self.x <= other.x and self.y <= other.y and other.x + other.w <= self.x + self.w
+                and other.y + other.h <= self.y + self.h)
+
+    def __str__(self):
+        return f"{self.w}x{self.h}+{self.x}+{self.y}"
+
+
+class Session:
+    def __init__(self, folder, desktop):
+        self.folder, self.desktop = folder, desktop
+        self.home = os.path.join(folder, "home")
+        self.work = os.path.join(folder, "work")
+        self.err = os.path.join(folder, "tavrik.err")
+        self.xvfb = self.wm = self.bus = self.app = self.display = None
+        self.logs = []
+
+    def log(self, name):
+        handle = open(os.path.join(self.folder, name), "wb")
+        self.logs.append(handle)
+        return handle
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        try:
+            try:
+                # Not reset between clients: a parallel Xvfb may have unlinked its socket.
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.log("xvfb.log"))
+            except OSError as error:
+                raise NoXServer(f"Xvfb cannot be run: {error}") from None
+            finally:
+                os.close(write_end)
+            number = b""
+            deadline = time.monotonic() + TIMEOUT
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    raise NoXServer("Xvfb stopped before reporting a display; see xvfb.log")
+                number += chunk
+        finally:
+            os.close(read_end)
+        return ":" + number.decode().strip()
+
+    def start(self, tavrik):
+        self.display = self.start_xvfb()
+        runtime = os.path.join(self.folder, "runtime")
+        for path in (self.home, self.work):
+            os.mkdir(path)
+        os.mkdir(runtime, 0o700)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_", "GTK", "GNOME", "KDE", "DBUS_")) and k != "DESKTOP_SESSION"}
+        # A fresh home: no dialog history, no remembered sizes, no recent files.
+        env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", HOME=self.home, XDG_RUNTIME_DIR=runtime,
+                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        if self.desktop:
+            # GTK keeps its settings (the dialog's size among them) through a
+            # session bus; one of its own, so that its messages stay off the
+            # program's standard error.
+            bus = os.path.join(self.folder, "bus")
+            self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
+                                        env=env, stdout=subprocess.DEVNULL, stderr=self.log("dbus.log"))
+            self.wait_for("the session bus", lambda: os.path.exists(bus))
+            env.update(DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}", QT_QPA_PLATFORMTHEME="gtk3",
+                       XDG_CURRENT_DESKTOP="GNOME", NO_AT_BRIDGE="1")
+        self.env = env
+        self.wm = subprocess.Popen(["openbox"], env=env, stdout=self.log("openbox.log"), stderr=subprocess.STDOUT)
+        self.wait_for("openbox to manage the screen", self.wm_running)
+        with open(self.err, "wb") as err:
+            self.app = subprocess.Popen([tavrik], cwd=self.work, env=env, stdout=self.log("tavrik.out"), stderr=err)
+
+    def wm_running(self):
+        if self.wm.poll() is not None:
+            raise Failure(f"openbox exited with status {self.wm.returncode}; see openbox.log")
+        return b"window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
+
+    def close(self):
+        for proc in (self.app, self.wm, self.bus, self.xvfb):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        for handle in self.logs:
+            handle.close()
+
+    def tool(self, *args, check=True):
+        return subprocess.run(args, env=self.env, capture_output=True, timeout=TIMEOUT, check=check)
+
+    def wait_for(self, what, probe, failing=None):
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            if self.app and self.app.poll() is not None:
+                raise Failure(f"tavrik exited with status {self.app.returncode} while waiting for {what}")
+            found = probe()
+            if found:
+                return found
+            if time.monotonic() >= deadline:
+                raise Failure(f"timed out after {TIMEOUT} s waiting for {what}" + (f": {failing()}" if failing else ""))
+            time.sleep(0.05)
+
+    def work_area(self):
+        said = self.tool("xprop", "-root", "_NET_WORKAREA").stdout.decode()
+        x, y, w, h = (int(v) for v in said.split("=", 1)[1].replace(",", " ").split()[:4])
+        return Rect(x, y, w, h)
+
+    def window(self, name, wider_than=0, narrower_than=10 ** 6):
+        """(id, client Rect, frame Rect) of a mapped window named exactly `name`, of a width in range."""
+        found = self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).stdout
+        for wid in found.decode().split():
+            result = self.tool("xwininfo", "-id", wid, check=False)
+            info = result.stdout.decode()
+            if result.returncode or "IsViewable" not in info:
+                continue
+            fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+            client = Rect(int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                          int(fields["Width"]), int(fields["Height"]))
+            if not wider_than < client.w < narrower_than:
+                continue
+            said = self.tool("xprop", "-id", wid, "_NET_FRAME_EXTENTS", check=False).stdout.decode()
+            left, right, top, bottom = ([int(v) for v in said.split("=", 1)[1].split(",")] if "=" in said
+                                        else (0, 0, 0, 0))
+            return wid, client, Rect(client.x - left, client.y - top, client.w + left + right,
+                                     client.h + top + bottom)
+        return None
+
+    # The "File not found" box and the file dialog are both titled "Open"; the box is the small one.
+    def dialog(self):
+        return self.window("Open", wider_than=600)
+
+    def warning(self):
+        return self.window("Open", narrower_than=600)
+
+    def focus(self, wid):
+        self.tool("xdotool", "windowactivate", "--sync", wid, check=False)
+        self.tool("xdotool", "windowfocus", "--sync", wid, check=False)
+
+    def key(self, wid, *keys):
+        self.focus(wid)
+        self.tool("xdotool", "key", *keys)
+
+    def type_name(self, wid, path):
+        """Types a full path into the dialog's name field and presses Enter."""
+        # GTK's dialog shows its name field for Ctrl+L; in Qt's, Ctrl+A selects
+        # what the field holds, to be typed over.
+        self.key(wid, "ctrl+l" if self.desktop else "ctrl+a")
+        time.sleep(0.2)
+        self.tool("xdotool", "type", "--delay", "5", path)
+        # GTK completes a typed name in the background and takes an Enter that
+        # comes before the completion for it.
+        time.sleep(0.5 if self.desktop else 0)
+        self.tool("xdotool", "key", "Return")
+
+    def click(self, x, y):
+        self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        self.tool("xdotool", "mousemove", "--sync", "1023", "767")
+
+    def screenshot(self, name):
+        self.tool("import", "-window", "root", os.path.join(self.folder, name), check=False)
+
+
+def grey_shot(session, wid):
+    """The window's pixels in grey, as a function of x and y, and its height."""
+    data = session.tool("import", "-window", wid, "-depth", "8", "pgm:-").stdout
+    magic, width, height, _, pixels = data.split(maxsplit=4)
+    expect(magic == b"P5", f"screenshot is not a PGM: {data[:16]}")
+    width = int(width)
+    return (lambda x, y: pixels[y * width + x]), int(height)
+
+
+def shows_bitmap(session, wid, menu):
+    """Whether Image1 shows the bitmap, four times enlarged: its black block dark, its white part white."""
+    grey, _ = grey_shot(session, wid)
+
+    def dot(column, row):  # the middle of the bitmap's pixel as Image1 draws it
+        return grey(IMAGE[0] + 4 * column + 2, menu + IMAGE[1] + 4 * row + 2)
+
+    return dot(20, 12) < 64 and dot(60, 30) > 250
+
+
+def menu_height(session, wid):
+    """The menu bar's height: the listing pane's white interior begins one row below its top."""
+    grey, height = grey_shot(session, wid)
+    column = [grey(PANE_X, y) for y in range(height)]
+    return column.index(255) - (PANE_TOP + 1) if 255 in column else None
+
+
+def placement_faults(dialog, window, area):
+    """What is wrong with where a dialog's frame lies; nothing when it is over its window within the screen."""
+    faults = []
+    if not area.contains(dialog):
+        faults.append(f"the dialog {dialog} is not within the screen's free area {area}")
+    if dialog.w > AT_MOST * area.w or dialog.h > AT_MOST * area.h:
+        faults.append(f"the dialog {dialog} takes more than {AT_MOST:.0%} of the free area {area}")
+    (dx, dy), (wx, wy) = dialog.centre(), window.centre()
+    clamped_x = dialog.x <= area.x or dialog.x + dialog.w >= area.x + area.w
+    clamped_y = dialog.y <= area.y or dialog.y + dialog.h >= area.y + area.h
+    if not dialog.contains(Rect(int(wx), int(wy), 1, 1)):
+        faults.append(f"the dialog {dialog} does not cover the centre of its window {window}")
+    elif (abs(dx - wx) > CENTRED and not clamped_x) or (abs(dy - wy) > CENTRED and not clamped_y):
+        faults.append(f"the dialog {dialog} is not centred over its window {window}")
+    return faults
+
+
+def make_bitmap(cli, folder, scratch):
+    """An 84 x 48 bitmap as prepare makes it from a picture, so that the window opens it without a word."""
+    picture = os.path.join(scratch, "pic.png")
+    subprocess.run(["convert", "-size", f"{WIDTH}x{HEIGHT}", "xc:white", "-fill", "black",
+                    "-draw", "rectangle 10,5 30,20", "-draw", "point 0,0", picture], check=True)
+    path = os.path.join(folder, "pic.bmp")
+    result = subprocess.run([cli, "prepare", picture, "-o", path], capture_output=True, text=True, timeout=TIMEOUT)
+    expect(result.returncode == 0, f"tavrik-cli prepare failed: {result.stderr}")
+    expect(os.path.getsize(path) == 638, f"prepare wrote a {os.path.getsize(path)}-byte bitmap, not 638")
+    return path
+
+
+def read_listing(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as handle:
+        data = handle.read()
+    return data if data.endswith(b":00000001FF\r\n") else None
+
+
+def drive(session, cli):
+    """The road through the dialog; returns the dialog's frames as measured, for the report."""
+    bitmap = make_bitmap(cli, session.work, session.folder)
+    with open(os.path.join(session.work, "notes.txt"), "w") as out:
+        out.write("Ahoj\n")
+    os.mkdir(os.path.join(session.work, "sub"))
+    missing = os.path.join(session.work, "missing.bmp")
+
+    wid, client, window = session.wait_for('a mapped window "Tavrik"', lambda: session.window("Tavrik"))
+    menu = session.wait_for("the window to be painted", lambda: menu_height(session, wid))
+    area = session.work_area()
+    measured = []
+
+    def placed_dialog(when):
+        session.wait_for(f'the file dialog "Open" {when}', session.dialog)
+
+        def placed():
+            found = session.dialog()
+            return found if found and not placement_faults(found[2], window, area) else None
+
+        def faults():
+            found = session.dialog()
+            return "; ".join(placement_faults(found[2], window, area)) if found else "it closed"
+
+        # GTK's dialog is brought over the window just after it is mapped, the first time.
+        found = session.wait_for(f"the dialog {when} to lie over its window within the screen", placed, faults)
+        measured.append(str(found[2]))
+        return found[0]
+
+    def open_dialog(when):
+        session.click(client.x + 20, client.y + menu // 2)
+        return placed_dialog(when)
+
+    dialog = open_dialog("at the first Open")
+    session.screenshot("first-open.png")
+    session.type_name(dialog, missing)
+    box = session.wait_for('the "File not found" warning', session.warning)
+    session.key(box[0], "Return")
+    session.wait_for("the warning to close", lambda: session.warning() is None)
+    # Qt's own dialog stays; the desktop's had closed and is offered again.
+    dialog = placed_dialog("after the warning")
+    session.type_name(dialog, bitmap)
+    session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
+    # Drawn once Open is done with the file and the window takes clicks again.
+    session.wait_for("Image1 to show the bitmap chosen", lambda: shows_bitmap(session, wid, menu))
+
+    for x, y, w, h in (ADD, SAVE):
+        session.click(client.x + x + w // 2, client.y + menu + y + h // 2)
+    listing = os.path.join(session.work, "temp.hex")
+    saved = session.wait_for("SAVE to write temp.hex", lambda: read_listing(listing))
+    cli_folder = os.path.join(session.folder, "cli")
+    os.mkdir(cli_folder)
+    result = subprocess.run([cli, "image", bitmap], cwd=cli_folder, capture_output=True, text=True, timeout=TIMEOUT)
+    expect(result.returncode == 0, f"tavrik-cli failed: {result.stderr}")
+    with open(os.path.join(cli_folder, "temp.hex"), "rb") as handle:
+        wanted = handle.read()
+    expect(saved == wanted, f"the temp.hex saved after choosing {bitmap} in the dialog ({len(saved)} bytes) "
+                            f"should equal tavrik-cli's ({len(wanted)} bytes)")
+
+    # Offered again, remembered by the desktop's dialog; cancelled, it changes nothing.
+    before = sorted(os.listdir(session.work))
+    dialog = open_dialog("at the second Open")
+    session.screenshot("second-open.png")
+    session.key(dialog, "Escape")
+    session.wait_for("the cancelled dialog to close", lambda: session.window("Open") is None)
+    expect(sorted(os.listdir(session.work)) == before, f"cancelling changed the folder: {before} -> "
+                                                       f"{sorted(os.listdir(session.work))}")
+    expect(read_listing(listing) == saved, "cancelling changed temp.hex")
+
+    recent = os.path.join(session.home, ".local", "share", "recently-used.xbel")
+
+    def recent_names():
+        if not os.path.exists(recent):
+            return ""
+        with open(recent, encoding="utf-8") as handle:
+            return handle.read()
+
+    if session.desktop:
+        # GTK writes the list a moment after each choice; what it holds in the end counts.
+        session.wait_for("the recently used files to hold the bitmap and not the missing name",
+                         lambda: "/pic.bmp" in recent_names() and "missing.bmp" not in recent_names(),
+                         lambda: f"{recent} holds:\n{recent_names()}")
+    expect("missing.bmp" not in recent_names(), f"{recent} holds the name that does not exist:\n{recent_names()}")
+    return measured
+
+
+def main(tavrik, cli, desktop):
+    folder = tempfile.mkdtemp(prefix="tavrik-dialogs-")
+    session = Session(folder, desktop)
+    ok, skipped, measured = False, None, []
+    try:
+        session.start(tavrik)
+        measured = drive(session, cli)
+        session.close()
+        with open(session.err, encoding="utf-8", errors="replace") as handle:
+            said = handle.read()
+        expect(said == "", f"tavrik wrote to standard error:\n{said}")
+        ok = True
+    except NoXServer as reason:
+        skipped = reason
+    except (Failure, subprocess.SubprocessError, OSError) as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        if session.display and session.xvfb and session.xvfb.poll() is None:
+            session.screenshot("screen.png")
+    finally:
+        session.close()
+        if ok or skipped:
+            shutil.rmtree(folder, ignore_errors=True)
+        else:
+            print(f"kept {folder} (screen.png is the screen at the failure, first-open.png and second-open.png "
+                  "the dialogs, tavrik.err the program's standard error)", file=sys.stderr)
+    if skipped:
+        print(f"SKIP: no X server could be started: {skipped}")
+        return SKIPPED
+    if ok:
+        dialog = "the desktop's (GTK) file dialog" if desktop else "Qt's own file dialog"
+        print(f"PASS with {dialog} under openbox: over the window within the screen at each Open "
+              f"(frames {', '.join(measured)}); a missing name warns and is offered again, and stays off the "
+              "recently used files; the bitmap chosen is saved as tavrik-cli saves it; cancel changes nothing; "
+              "nothing on standard error")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    desktop = "--desktop" in args
+    if desktop:
+        args.remove("--desktop")
+    if len(args) != 2:
+        sys.exit(__doc__)
+    sys.exit(main(os.path.abspath(args[0]), os.path.abspath(args[1]), desktop))
