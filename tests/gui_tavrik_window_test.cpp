@@ -862,6 +862,15 @@ TEST_F(Window, TheTitleSaysWhereTheSavedListingWentUntilTheNextOpenOrAdd) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_TRUE(boxes_[0].Text.starts_with("Cannot create file")) << boxes_[0].Text;
     EXPECT_EQ(title(), "Tavrik");
+
+    // A folder's name cannot break the title or pass for another name.
+    window_.Form().ImageListingName = "temp.hex";
+    std::filesystem::create_directory(dir_.File("new\nline\\\x1B"));
+    const test::ScopedChdir there(dir_.File("new\nline\\\x1B"));
+    Open(dir_.File("note.txt"));
+    Click(save);
+    EXPECT_EQ(title(), "Tavrik - text.hex saved in " + here + "/new\\nline\\\\\\x1B");
+    EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST(FitOnScreen, KeepsTheDesignedPlaceWhenItFitsElseMovesJustEnough) {

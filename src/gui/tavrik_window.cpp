@@ -211,16 +211,20 @@ QString WithMnemonic(QString caption) {
 }
 
 // A name as it reads in the title: the bytes as the file system spells them,
-// control characters escaped as tavrik-cli does.
+// control characters and the backslash escaped as tavrik-cli escapes them.
 QString Readable(const std::string& bytes) {
-    const QString text = QFile::decodeName(QByteArray::fromStdString(bytes));
     QString readable;
-    for (const QChar c : text) {
-        if (c == u'\n')
+    for (const QChar c : QFile::decodeName(QByteArray::fromStdString(bytes))) {
+        if (c == u'\\')
+            readable += u"\\\\";
+        else if (c == u'\t')
+            readable += u"\\t";
+        else if (c == u'\n')
             readable += u"\\n";
+        else if (c == u'\r')
+            readable += u"\\r";
         else if (c.category() == QChar::Other_Control)
-            readable += c.unicode() < 0x80 ? QString::asprintf("\\x%02X", c.unicode())
-                                           : QString::asprintf("\\u%04X", c.unicode());
+            readable += QString::asprintf(c.unicode() < 0x80 ? "\\x%02X" : "\\u%04X", c.unicode());
         else
             readable += c;
     }
