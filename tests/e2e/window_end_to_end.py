@@ -546,8 +546,15 @@ def drive(session, cli, wid, left, top, shot):
         wrong = picture_faults(session.last, set_dots)
         raise Failure(f"{failure}: Image1 should show the listing's set dots dark; {len(wrong)} screen pixels "
                       f"differ, first {wrong[:3]}") from None
+    session.wait_for("the title to be Tavrik again after Open", lambda: session.title(wid) == "Tavrik")
+    # ADD works only once Open is over, a box of its own included: a bitmap from prepare gets none.
+    x, y, w, h = ADD
+    session.click(left + x + w // 2, top + menu + y + h // 2)
+    try:
+        session.wait_for_shot("ADD to add the prepared bitmap", wid, menu, lambda s: button_look(s, ADD) == "greyed")
+    except Failure as failure:
+        raise Failure(f"{failure}; a box is {'up' if session.box(wid) else 'not up'}") from None
     expect(session.box(wid) is None, "a bitmap from prepare should get no warning")
-    expect(session.title(wid) == "Tavrik", f"after Open the title should be Tavrik again, is {session.title(wid)!r}")
 
 
 def menu_height(session, wid):
@@ -654,7 +661,7 @@ def road_keys(session, cli, wid):
     dialog = session.wait_for('the file dialog "Open" after F10 and Enter', session.dialog)
     session.type_name(dialog, note)
     session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
-    expect(session.title(wid) == "Tavrik", f"after Open the title should be Tavrik again, is {session.title(wid)!r}")
+    session.wait_for("the title to be Tavrik again after Open", lambda: session.title(wid) == "Tavrik")
     text = os.path.join(session.work, "text.hex")
     session.keys(wid, "ctrl+s")
     saved = session.wait_for("Ctrl+S to write text.hex", lambda: read_listing(text))
