@@ -5,13 +5,13 @@
 #include <span>
 #include <sstream>
 
-#include "preview/bitmap_fit.h"
 #include "cli/check.h"
 #include "cli/png_file.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
 #include "cli/text_report.h"
 #include "hex/listed_images.h"
+#include "preview/bitmap_fit.h"
 #include "preview/display_picture.h"
 #include "preview/dot_raster.h"
 #include "preview/terminal_view.h"
