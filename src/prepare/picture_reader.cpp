@@ -172,11 +172,10 @@ const Loader& ChooseLoader(const vips::VSource& source, std::string_view head) {
     throw Exception(std::string("it is not a picture in a format read here: ") + kFormatsRead);
 }
 
-vips::VOption* LoadOptions(const Loader& loader, vips::VOption* options) {
-    // libjpeg calls a cut-off file a warning ("Premature end of JPEG file") and
-    // fills the rest with grey; here it is the damage it is.
-    options->set("fail_on", std::strcmp(loader.Format, "JPEG") == 0 ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR);
-    return options;
+// libjpeg calls a cut-off file a warning ("Premature end of JPEG file") and
+// fills the rest with grey; here it is the damage it is.
+VipsFailOn FailOn(const Loader& loader) {
+    return std::strcmp(loader.Format, "JPEG") == 0 ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR;
 }
 
 int BytesPerSample(VipsBandFormat format) {
@@ -196,7 +195,7 @@ int BytesPerSample(VipsBandFormat format) {
 // limits, before a pixel is decoded.
 void CheckClaim(const Loader& loader, const vips::VSource& source) {
     vips::VImage header = vips::VImage::new_from_source(
-        source, "", LoadOptions(loader, vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
+        source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", FailOn(loader)));
     PictureClaim claim;
     claim.Format = loader.Format;
     claim.Width = header.width();
@@ -228,10 +227,10 @@ void CheckClaim(const Loader& loader, const vips::VSource& source) {
 
 vips::VOption* ThumbnailOptions(const Loader* loader, Framing framing) {
     vips::VOption* options = vips::VImage::option()->set("height", kDisplayRows);
-    if (loader != nullptr) {
-        const char* failOn = std::strcmp(loader->Format, "JPEG") == 0 ? "fail_on=warning" : "fail_on=error";
-        options->set("option_string", failOn);
-    }
+    // The loader's own options reach it only as text.
+    if (loader != nullptr)
+        options->set("option_string",
+                     (std::string("fail_on=") + vips_enum_nick(VIPS_TYPE_FAIL_ON, FailOn(*loader))).c_str());
     switch (framing) {
     case Framing::Fit: break;
     case Framing::Fill: options->set("crop", VIPS_INTERESTING_CENTRE); break;
