@@ -57,18 +57,21 @@ double LostShares(std::span<const Share> shares) {
     return lost;
 }
 
+// The dot loops count in int, as the display's sizes are.
+std::size_t Dot(int i) { return static_cast<std::size_t>(i); }
+
 DotLightness MakePicture(int form, const std::uint8_t* data, std::size_t size) {
     DotLightness picture{};
     picture.fill(255);
     if (size == 0) return picture;
     switch (form) {
     case 0:  // a byte a dot, over again
-        for (int i = 0; i < kDisplayDots; ++i) picture[i] = data[static_cast<std::size_t>(i) % size];
+        for (int i = 0; i < kDisplayDots; ++i) picture[Dot(i)] = data[static_cast<std::size_t>(i) % size];
         break;
     case 1:  // a bit a dot, black or white only
         for (int i = 0; i < kDisplayDots; ++i) {
             const std::size_t bit = static_cast<std::size_t>(i) % (size * 8);
-            picture[i] = (data[bit / 8] >> (bit % 8) & 1) != 0 ? 0 : 255;
+            picture[Dot(i)] = (data[bit / 8] >> (bit % 8) & 1) != 0 ? 0 : 255;
         }
         break;
     case 2:  // one grey
@@ -134,22 +137,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const DotBits got = tavrik::Halftone(picture, {percent, method, invert});
     const DotBits other = tavrik::Halftone(picture, {percent, method, !invert});
-    for (int i = 0; i < kDisplayDots; ++i) FUZZ_CHECK(got[i] != other[i]);
+    for (int i = 0; i < kDisplayDots; ++i) FUZZ_CHECK(got[Dot(i)] != other[Dot(i)]);
     const DotBits& dots = invert ? other : got;
 
     DotLightness changed = picture;
-    changed[changed_at] = static_cast<std::uint8_t>(255 - changed[changed_at]);
+    changed[Dot(changed_at)] = static_cast<std::uint8_t>(255 - changed[Dot(changed_at)]);
     const DotBits changed_dots = tavrik::Halftone(changed, {percent, method, false});
     for (int i = 0; i < kDisplayDots; ++i)
-        if (!Reaches(method, changed_at, i)) FUZZ_CHECK(changed_dots[i] == dots[i]);
+        if (!Reaches(method, changed_at, i)) FUZZ_CHECK(changed_dots[Dot(i)] == dots[Dot(i)]);
 
     switch (method) {
     case Dither::None:
-        for (int i = 0; i < kDisplayDots; ++i) FUZZ_CHECK(dots[i] == ThresholdDark(picture[i], percent));
+        for (int i = 0; i < kDisplayDots; ++i) FUZZ_CHECK(dots[Dot(i)] == ThresholdDark(picture[Dot(i)], percent));
         break;
     case Dither::Ordered:
         for (int i = 0; i < kDisplayDots; ++i)
-            FUZZ_CHECK(dots[i] == OrderedDark(picture[i], percent, i % kDisplayColumns, i / kDisplayColumns));
+            FUZZ_CHECK(dots[Dot(i)] == OrderedDark(picture[Dot(i)], percent, i % kDisplayColumns, i / kDisplayColumns));
         break;
     case Dither::FloydSteinberg:
     case Dither::Atkinson: {
@@ -164,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool two_level = std::all_of(picture.begin(), picture.end(), [](int v) { return v == 0 || v == 255; });
         const bool has_black = std::find(picture.begin(), picture.end(), 0) != picture.end();
         if (two_level && (percent > 0 || !has_black))
-            for (int i = 0; i < kDisplayDots; ++i) FUZZ_CHECK(dots[i] == (picture[i] == 0));
+            for (int i = 0; i < kDisplayDots; ++i) FUZZ_CHECK(dots[Dot(i)] == (picture[Dot(i)] == 0));
         break;
     }
     }

@@ -60,11 +60,11 @@ TEST(PackBanks, OneLitPixelSetsExactlyItsBit) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.place);
         std::vector<std::string> text = test::UniformBitText('1');
-        text[row.line - 1][row.position] = '0';
+        text[static_cast<std::size_t>(row.line - 1)][static_cast<std::size_t>(row.position)] = '0';
         TRichEdit pane = PaneWith(text);
         Unit7 u;
         std::vector<std::uint8_t> expected(504, 0x00);
-        expected[row.place - 1] = row.byte;
+        expected[static_cast<std::size_t>(row.place - 1)] = row.byte;
         EXPECT_EQ(Pack(u, pane), expected);
     }
 }

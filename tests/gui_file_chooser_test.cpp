@@ -194,7 +194,7 @@ TEST_F(Chooser, ShowsEachColumnWholeOverItsWindow) {
     });
     EXPECT_EQ(ChooseFile(OpenDialog(), &window, false), std::nullopt);
     ASSERT_EQ(widths.size(), 4U);
-    for (int column = 1; column < 4; ++column) {
+    for (std::size_t column = 1; column < 4; ++column) {
         SCOPED_TRACE(column);
         EXPECT_GE(widths[column].first, widths[column].second);
     }

@@ -187,11 +187,12 @@ TEST(ReadHex, TakesEmptyBatchesAndTheSameAddressesInDifferentBatches) {
     const HexFile file = ReadHex(kEnd + "\r\n" + kEnd + "\r\n" + Rec(0, 0, a) + "\r\n" + kEnd + "\r\n" + Rec(0, 2, b) +
                                  "\r\n" + kEnd + "\r\n");
     ASSERT_EQ(file.Batches.size(), 4u);
-    for (int i : {0, 1}) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(file.Batches[i].Segments.empty());
-        EXPECT_EQ(file.Batches[i].FirstLine, i + 1);
-        EXPECT_EQ(file.Batches[i].LastLine, i + 1);
+    for (const int line : {1, 2}) {
+        SCOPED_TRACE(line);
+        const HexBatch& batch = file.Batches[static_cast<std::size_t>(line - 1)];
+        EXPECT_TRUE(batch.Segments.empty());
+        EXPECT_EQ(batch.FirstLine, line);
+        EXPECT_EQ(batch.LastLine, line);
     }
     EXPECT_EQ(LayoutOf(file.Batches[2]), (Layout{{0, a}}));
     EXPECT_EQ(LayoutOf(file.Batches[3]), (Layout{{2, b}}));

@@ -13,6 +13,8 @@
 namespace tavrik {
 namespace {
 
+constexpr auto kColumns = static_cast<std::size_t>(kDisplayColumns);
+
 DotLightness Uniform(std::uint8_t value) {
     DotLightness lightness{};
     lightness.fill(value);
@@ -54,7 +56,7 @@ TEST(Halftone, TheThresholdIsAShareOfWhite) {
 // Error diffusion keeps a grey's share of dark dots; Atkinson passes on only
 // three quarters of each error, so light greys lose their few dark dots.
 TEST(Halftone, DiffusionKeepsTheShareOfDarkDots) {
-    for (const std::uint8_t value : {32, 64, 128, 192}) {
+    for (const std::uint8_t value : {std::uint8_t{32}, std::uint8_t{64}, std::uint8_t{128}, std::uint8_t{192}}) {
         SCOPED_TRACE(static_cast<int>(value));
         const double share = 1.0 - value / 255.0;
         EXPECT_NEAR(Dark(Halftone(Uniform(value), {50, Dither::FloydSteinberg, false})), share * kDisplayDots,
@@ -117,9 +119,9 @@ Golden ReadGolden() {
         } else if (picture_row < 0) {
             continue;  // the heading
         } else if (picture_row < kDisplayRows) {
-            for (int x = 0; x < kDisplayColumns; ++x)
-                golden.picture[picture_row * kDisplayColumns + x] =
-                    static_cast<std::uint8_t>(std::stoi(line.substr(2 * static_cast<std::size_t>(x), 2), nullptr, 16));
+            for (std::size_t x = 0; x < kColumns; ++x)
+                golden.picture[static_cast<std::size_t>(picture_row) * kColumns + x] =
+                    static_cast<std::uint8_t>(std::stoi(line.substr(2 * x, 2), nullptr, 16));
             ++picture_row;
         } else if (const auto space = line.find(' '); space != std::string::npos) {
             rows = &golden.patterns[{line.substr(0, space), std::stoi(line.substr(space + 1))}];
@@ -136,14 +138,14 @@ std::string Difference(const std::vector<std::string>& expected, const DotBits& 
     if (expected.size() != kDisplayRows) return "the pattern has " + std::to_string(expected.size()) + " rows";
     int differ = 0;
     std::ostringstream first;
-    for (int y = 0; y < kDisplayRows; ++y) {
+    for (std::size_t y = 0; y < expected.size(); ++y) {
         std::string got;
-        for (int x = 0; x < kDisplayColumns; ++x) got += dots[y * kDisplayColumns + x] ? '#' : '.';
+        for (std::size_t x = 0; x < kColumns; ++x) got += dots[y * kColumns + x] ? '#' : '.';
         std::string want = expected[y];
         if (invert)
             for (char& dot : want) dot = dot == '#' ? '.' : '#';
-        for (int x = 0; x < kDisplayColumns; ++x) {
-            if (x < static_cast<int>(want.size()) && want[x] == got[x]) continue;
+        for (std::size_t x = 0; x < kColumns; ++x) {
+            if (x < want.size() && want[x] == got[x]) continue;
             if (differ++ == 0)
                 first << "row " << y << ", column " << x << "\nexpected " << want << "\ngot      " << got << "\n"
                       << std::string(9 + x, ' ') << "^";

@@ -15,7 +15,8 @@ namespace {
 DotPicture FromPixels(const test::PixelBits& pixels) {
     DotPicture picture;
     for (int r = 0; r < kDisplayRows; ++r)
-        for (int c = 0; c < kDisplayColumns; ++c) picture.Set(c, r, pixels[r][c]);
+        for (int c = 0; c < kDisplayColumns; ++c)
+            picture.Set(c, r, pixels[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
     return picture;
 }
 
@@ -83,7 +84,9 @@ TEST(DotsOfBitmap, TakesTheBitsOfAOneBitBitmapWhateverItsPalette) {
         DotPicture dark;
         for (int r = 0; r < kDisplayRows; ++r)
             for (int c = 0; c < kDisplayColumns; ++c)
-                dark.Set(c, r, (row.pixels[r][c] ? row.entry1 : row.entry0) == black);
+                dark.Set(c, r,
+                         (row.pixels[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] ? row.entry1
+                                                                                               : row.entry0) == black);
         EXPECT_EQ(dots.Looks, dark);
     }
 }

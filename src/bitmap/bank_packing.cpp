@@ -93,7 +93,7 @@ void PackBanks(Unit7& u, TRichEdit& source) {
         u.BankNo = u.BankNo + 1;
         while (u.ColumnNo != kDisplayColumns) {
             u.ColumnNo = u.ColumnNo + 1;
-            u.BankBuf[u.ColumnNo] = 0;
+            u.BankBuf[Place(u.ColumnNo)] = 0;
         }
         u.ColumnNo = 0;
 
@@ -106,7 +106,8 @@ void PackBanks(Unit7& u, TRichEdit& source) {
                 // Converted only now: a character that is no digit fails with
                 // TextPos already past it.
                 if (BitValue(read) != 1)
-                    u.BankBuf[u.ColumnNo] = static_cast<std::uint8_t>(u.BankBuf[u.ColumnNo] + (1 << (u.BitRowNo - 1)));
+                    u.BankBuf[Place(u.ColumnNo)] =
+                        static_cast<std::uint8_t>(u.BankBuf[Place(u.ColumnNo)] + (1 << (u.BitRowNo - 1)));
                 u.TextPos = u.TextPos + 1;
             }
             rows.RowDone();
@@ -117,7 +118,7 @@ void PackBanks(Unit7& u, TRichEdit& source) {
         while (u.ColumnNo != kDisplayColumns) {
             u.ColumnNo = u.ColumnNo + 1;
             u.RecordNo = u.RecordNo + 1;
-            u.ImageBuf[u.RecordNo] = u.BankBuf[u.ColumnNo];
+            u.ImageBuf[Place(u.RecordNo)] = u.BankBuf[Place(u.ColumnNo)];
         }
     }
     rows.Finish();

@@ -22,7 +22,7 @@ void ListImage(Unit7& u, TRichEdit& listing) {
         while (u.RecordFill != kRecordBytes) {
             u.ImagePos = u.ImagePos + 1;
             u.RecordFill = u.RecordFill + 1;
-            u.DataByte = u.ImageBuf[u.ImagePos];
+            u.DataByte = u.ImageBuf[Place(u.ImagePos)];
             PlaceDataByte(u, u.DataByte);
             if (u.ImagePos == kDisplayImageBytes) {
                 MarkShortRecord(u);

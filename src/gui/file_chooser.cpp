@@ -275,7 +275,8 @@ public:
 private:
     // Whether the dialog was found and placed.
     bool Place() {
-        const xcb_window_t window = over_->winId();
+        // X11 window ids are 32 bits; Qt widens them to WId.
+        const auto window = static_cast<xcb_window_t>(over_->winId());
         const xcb_window_t root = Parent(window).first;
         const xcb_window_t dialog = Dialog(root, window);
         if (root == XCB_NONE || dialog == XCB_NONE) return false;

@@ -1,5 +1,6 @@
 #include "prepare/halftone.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace tavrik {
@@ -19,19 +20,21 @@ const std::vector<Share> kFloydSteinberg{{1, 0, 7 / 16.0}, {-1, 1, 3 / 16.0}, {0
 const std::vector<Share> kAtkinson{{1, 0, 1 / 8.0}, {2, 0, 1 / 8.0}, {-1, 1, 1 / 8.0},
                                    {0, 1, 1 / 8.0}, {1, 1, 1 / 8.0}, {0, 2, 1 / 8.0}};
 
+// Callers keep x and y on the display.
+std::size_t DotAt(int x, int y) { return static_cast<std::size_t>(y * kDisplayColumns + x); }
+
 DotBits Diffuse(const DotLightness& lightness, double threshold, const std::vector<Share>& shares) {
     std::vector<double> value(lightness.begin(), lightness.end());
     DotBits dark{};
     for (int y = 0; y < kDisplayRows; ++y) {
         for (int x = 0; x < kDisplayColumns; ++x) {
-            const int at = y * kDisplayColumns + x;
+            const std::size_t at = DotAt(x, y);
             dark[at] = value[at] < threshold;
             const double error = value[at] - (dark[at] ? 0.0 : kWhite);
             for (const Share& share : shares) {
                 const int nx = x + share.Dx;
                 const int ny = y + share.Dy;
-                if (nx >= 0 && nx < kDisplayColumns && ny < kDisplayRows)
-                    value[ny * kDisplayColumns + nx] += error * share.Part;
+                if (nx >= 0 && nx < kDisplayColumns && ny < kDisplayRows) value[DotAt(nx, ny)] += error * share.Part;
             }
         }
     }
@@ -54,7 +57,7 @@ DotBits Ordered(const DotLightness& lightness, double threshold) {
     for (int y = 0; y < kDisplayRows; ++y) {
         for (int x = 0; x < kDisplayColumns; ++x) {
             const double level = (bayer[y % 8][x % 8] + 0.5) * kWhite / 64 + shift;
-            dark[y * kDisplayColumns + x] = lightness[y * kDisplayColumns + x] < level;
+            dark[DotAt(x, y)] = lightness[DotAt(x, y)] < level;
         }
     }
     return dark;
@@ -67,7 +70,7 @@ DotBits Halftone(const DotLightness& lightness, const HalftoneOptions& options) 
     DotBits dots{};
     switch (options.Method) {
     case Dither::None:
-        for (int i = 0; i < kDisplayDots; ++i) dots[i] = lightness[i] < threshold;
+        for (std::size_t i = 0; i < dots.size(); ++i) dots[i] = lightness[i] < threshold;
         break;
     case Dither::FloydSteinberg: dots = Diffuse(lightness, threshold, kFloydSteinberg); break;
     case Dither::Atkinson: dots = Diffuse(lightness, threshold, kAtkinson); break;

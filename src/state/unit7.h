@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,5 +33,8 @@ struct Unit7 {
     std::string RecLenText;  // ":10", or ":08" for an image's last record
     std::string FileExt;     // extension of the file opened last
 };
+
+// A counter as the index of a buffer place; the counters never go negative.
+constexpr std::size_t Place(std::int32_t counter) { return static_cast<std::size_t>(counter); }
 
 }  // namespace tavrik

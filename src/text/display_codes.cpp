@@ -1,6 +1,7 @@
 #include "text/display_codes.h"
 
 #include <array>
+#include <cstddef>
 
 namespace tavrik {
 
@@ -22,11 +23,11 @@ constexpr std::array<Sign, 25> kSigns = {{
 constexpr std::array<int, 128> MakeTable() {
     std::array<int, 128> table{};
     for (int& code : table) code = -1;
-    for (int i = 0; i < 26; ++i) {
-        table['A' + i] = i;
-        table['a' + i] = 26 + i;
+    for (std::size_t i = 0; i < 26; ++i) {
+        table['A' + i] = static_cast<int>(i);
+        table['a' + i] = static_cast<int>(26 + i);
     }
-    for (int i = 0; i < 10; ++i) table['0' + i] = 52 + i;
+    for (std::size_t i = 0; i < 10; ++i) table['0' + i] = static_cast<int>(52 + i);
     for (const Sign& sign : kSigns) table[static_cast<unsigned char>(sign.character)] = sign.code;
     return table;
 }

@@ -236,7 +236,8 @@ private:
 
 void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& palette, const Masks& masks, Bitmap& out) {
     // Sizes stay far below 2^63: width * height is capped above.
-    const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
+    const std::uint64_t stride =
+        (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.bpp) + 31) / 32 * 4;
     Need(file, at, stride * static_cast<std::uint64_t>(h.height));
     out.Pixels.resize(static_cast<std::size_t>(h.width * h.height));
     if (h.bpp == 1) out.Bits.resize(out.Pixels.size());
@@ -253,7 +254,7 @@ void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& pale
             case 1:
             case 4:
             case 8: {
-                const std::size_t bit = x * h.bpp;
+                const std::size_t bit = x * static_cast<std::size_t>(h.bpp);
                 const int shift = 8 - h.bpp - static_cast<int>(bit % 8);
                 const std::uint32_t index = (row[bit / 8] >> shift) & ((1u << h.bpp) - 1);
                 dst[x] = Lookup(palette, index);

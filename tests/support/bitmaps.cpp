@@ -42,9 +42,9 @@ std::string MonoBitmapFile(const PixelBits& pixels) {
     PutLe(file, 2, 4);
     PutLe(file, 0x00000000, 4);  // entry 0 black
     PutLe(file, 0x00FFFFFF, 4);  // entry 1 white
-    for (int row = 47; row >= 0; --row) {
+    for (std::size_t row = 48; row-- > 0;) {
         std::array<std::uint8_t, 12> bytes{};
-        for (int col = 0; col < 84; ++col)
+        for (std::size_t col = 0; col < 84; ++col)
             if (pixels[row][col]) bytes[col / 8] |= static_cast<std::uint8_t>(0x80 >> (col % 8));
         file.append(bytes.begin(), bytes.end());
     }
@@ -53,9 +53,9 @@ std::string MonoBitmapFile(const PixelBits& pixels) {
 
 std::vector<std::uint8_t> DisplayImage(const PixelBits& pixels) {
     std::vector<std::uint8_t> image(504);
-    for (int bank = 0; bank < 6; ++bank)
-        for (int col = 0; col < 84; ++col)
-            for (int bit = 0; bit < 8; ++bit)
+    for (std::size_t bank = 0; bank < 6; ++bank)
+        for (std::size_t col = 0; col < 84; ++col)
+            for (std::size_t bit = 0; bit < 8; ++bit)
                 if (pixels[bank * 8 + bit][col]) image[bank * 84 + col] |= static_cast<std::uint8_t>(1 << bit);
     return image;
 }
