@@ -1,7 +1,9 @@
 // tavrik-cli: the form driven from a build script, and the checks to run on a
 // listing before it is flashed.
 #include <iostream>
+#include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,7 @@ Runner RunnerOf(const std::string& command) {
     if (command == "text") return Text;
     if (command == "check") return Check;
     if (command == "preview") return Preview;
-    return nullptr;
+    throw std::logic_error("tavrik-cli runs no command " + command);
 }
 
 ExitStatus Run(const std::vector<std::string>& argv) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "command/usage_text.h"
 #include "command/word_list.h"
 
 namespace tavrik {
@@ -50,8 +51,7 @@ std::string CommandArm(const CommandDeclaration& command, const std::string& fil
     std::string shown;
     for (const OptionDeclaration* option : command.Options) {
         values += ValueArm(*option, files);
-        const auto names = option->Kind == OptionKind::OneOfFlags ? option->Names : option->Names.first(1);
-        shown += (shown.empty() ? "" : " ") + Joined(names, " ");
+        shown += (shown.empty() ? "" : " ") + Joined(ShownNames(*option), " ");
     }
     std::string arm = "    " + std::string(command.Name) + ")\n";
     if (!values.empty()) arm += "        case $prev in\n" + values + "        esac\n";

@@ -45,8 +45,8 @@ struct OptionDeclaration {
 
 struct CommandDeclaration {
     std::string_view Name{};
-    std::string_view Operands{};   // as the usage shows them: "BITMAP..."
-    bool OperandsFirst = false;  // shown before the options
+    std::string_view Operands{};  // as the usage shows them: "BITMAP..."
+    bool OperandsFirst = false;   // shown before the options
     std::span<const OptionDeclaration* const> Options{};
     FileKind Reads{};
     std::string_view Help{};  // lines of the usage's paragraph, each ended by a line break

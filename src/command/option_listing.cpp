@@ -1,20 +1,16 @@
 #include "command/option_listing.h"
 
-#include "command/word_list.h"
+#include "command/usage_text.h"
 
 namespace tavrik {
 namespace {
 
 std::string Lines(const std::string& lead, const OptionDeclaration& option) {
-    switch (option.Kind) {
-    case OptionKind::Flag: return lead + std::string(option.Names.front()) + "\n";
-    case OptionKind::OneOfFlags: return lead + Joined(option.Names, "\n" + lead) + "\n";
-    case OptionKind::Choice: return lead + std::string(option.Names.front()) + " " + Joined(option.Choices, "|") + "\n";
-    case OptionKind::Name:
-    case OptionKind::Number:
-        return lead + std::string(option.Names.front()) + " " + std::string(option.Placeholder) + "\n";
-    }
-    return "";
+    const std::string value = ShownValue(option);
+    std::string out;
+    for (const std::string_view name : ShownNames(option))
+        out += lead + std::string(name) + (value.empty() ? "" : " " + value) + "\n";
+    return out;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ constexpr std::string_view kLead = "Usage: ";
 // A form longer than this goes on in a line of its own, under the command.
 constexpr std::size_t kFormWidth = 120;
 
-// The form's words, filled into lines; the first begins with `first`.
+// The form's words, filled into lines; the usage's first form follows "Usage: ".
 std::string Form(const std::vector<std::string>& words, bool first, std::size_t hang) {
     std::string out = first ? std::string(kLead) : std::string(kLead.size(), ' ');
     std::size_t line = out.size();
@@ -30,11 +30,21 @@ std::string Form(const std::vector<std::string>& words, bool first, std::size_t 
     return out + "\n";
 }
 
+// "[--format hex|bin|c]", "-o BITMAP.bmp", "[--from SOURCE]..."
+std::string OptionForm(const OptionDeclaration& option) {
+    std::string form = Joined(ShownNames(option), " | ");
+    const std::string value = ShownValue(option);
+    if (!value.empty()) form += " " + value;
+    if (option.Required.empty()) form = "[" + form + "]";
+    return !value.empty() && option.Once.empty() ? form + "..." : form;
+}
+
 std::vector<std::string> CommandWords(const ProgramDeclaration& program, const CommandDeclaration& command) {
     std::vector<std::string> words{std::string(program.Name), std::string(command.Name)};
-    if (command.OperandsFirst) words.emplace_back(command.Operands);
+    const bool operands = !command.Operands.empty();
+    if (operands && command.OperandsFirst) words.emplace_back(command.Operands);
     for (const OptionDeclaration* option : command.Options) words.push_back(OptionForm(*option));
-    if (!command.OperandsFirst && !command.Operands.empty()) words.emplace_back(command.Operands);
+    if (operands && !command.OperandsFirst) words.emplace_back(command.Operands);
     return words;
 }
 
@@ -60,19 +70,19 @@ std::string Paragraph(std::string_view name, std::string_view help, std::size_t 
 
 }  // namespace
 
-std::string OptionForm(const OptionDeclaration& option) {
-    std::string form;
+std::span<const std::string_view> ShownNames(const OptionDeclaration& option) {
+    return option.Kind == OptionKind::OneOfFlags ? option.Names : option.Names.first(1);
+}
+
+std::string ShownValue(const OptionDeclaration& option) {
     switch (option.Kind) {
-    case OptionKind::Flag: form = option.Names.front(); break;
-    case OptionKind::OneOfFlags: form = Joined(option.Names, " | "); break;
-    case OptionKind::Choice: form = std::string(option.Names.front()) + " " + Joined(option.Choices, "|"); break;
+    case OptionKind::Flag:
+    case OptionKind::OneOfFlags: return "";
+    case OptionKind::Choice: return Joined(option.Choices, "|");
     case OptionKind::Name:
-    case OptionKind::Number: form = std::string(option.Names.front()) + " " + std::string(option.Placeholder); break;
+    case OptionKind::Number: return std::string(option.Placeholder);
     }
-    if (option.Required.empty()) form = "[" + form + "]";
-    const bool repeats =
-        option.Kind != OptionKind::Flag && option.Kind != OptionKind::OneOfFlags && option.Once.empty();
-    return repeats ? form + "..." : form;
+    return "";
 }
 
 std::string UsageText(const ProgramDeclaration& program) {

@@ -11,7 +11,10 @@ namespace tavrik {
 // command's paragraph, then the epilogue.
 std::string UsageText(const ProgramDeclaration& program);
 
-// How the usage shows an option in a form: "[--format hex|bin|c]", "-o FILE".
-std::string OptionForm(const OptionDeclaration& option);
+// The names of an option that the usage shows: the first, or all of OneOfFlags.
+std::span<const std::string_view> ShownNames(const OptionDeclaration& option);
+
+// Its value as the usage shows it, "FILE" or "hex|bin|c"; empty for a flag.
+std::string ShownValue(const OptionDeclaration& option);
 
 }  // namespace tavrik

@@ -1,6 +1,7 @@
 // tavrik-prepare: `tavrik-cli prepare`, which runs it, in a program of its
 // own, so that only this command loads the imaging library.
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
