@@ -167,9 +167,7 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
     }
     const bool toFile = output != kStandardStream;
     if (request.Form == OutputForm::Hex && toFile)
-        return driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output)
-                   ? ExitStatus::Done
-                   : ExitStatus::Failed;
+        return ExitStatusOf(driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output));
 
     const bool done = driver.Run(StepName(output), [&] {
         CloseImageListing(form.State, form.RichEdit2);
@@ -183,7 +181,7 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
                 {request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
         WriteOutput(output, BlockBytes(request, blocks, kImageHeader));
     });
-    return done && WriteDepfile(driver, request, output) ? ExitStatus::Done : ExitStatus::Failed;
+    return ExitStatusOf(done && WriteDepfile(driver, request, output));
 }
 
 ExitStatus ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
@@ -215,9 +213,7 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
     }
     const bool toFile = output != kStandardStream;
     if (request.Form == OutputForm::Hex && toFile)
-        return driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output)
-                   ? ExitStatus::Done
-                   : ExitStatus::Failed;
+        return ExitStatusOf(driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output));
 
     const bool done = driver.Run(StepName(output), [&] {
         BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);
@@ -229,7 +225,7 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
         const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
         WriteOutput(output, BlockBytes(request, blocks, kTextHeader));
     });
-    return done && WriteDepfile(driver, request, output) ? ExitStatus::Done : ExitStatus::Failed;
+    return ExitStatusOf(done && WriteDepfile(driver, request, output));
 }
 
 }  // namespace tavrik

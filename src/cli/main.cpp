@@ -100,7 +100,7 @@ ExitStatus Run(const std::vector<std::string>& argv) {
     if (const auto* option = tavrik::FindOption(program.Options, command)) {
         const bool help = option->Names.front() == "--help";
         const std::string shown = help ? tavrik::UsageText(program) : "tavrik-cli " TAVRIK_VERSION "\n";
-        return tavrik::WriteToStandardOutput(shown, std::cerr) ? ExitStatus::Done : ExitStatus::Failed;
+        return tavrik::ExitStatusOf(tavrik::WriteToStandardOutput(shown, std::cerr));
     }
     const tavrik::CommandDeclaration* declared = tavrik::FindCommand(program, command);
     if (!declared) throw UsageError("unknown command \"" + command + "\"");

@@ -221,7 +221,7 @@ ExitStatus PreviewText(StepRunner& steps, const HexSegment& image, const Preview
         !steps.Run(request.From.front(), [&] { matches = CompareWithText(image, request.From.front(), shown); }))
         return ExitStatus::Failed;
     out << shown.str();
-    return matches ? ExitStatus::Done : ExitStatus::Failed;
+    return ExitStatusOf(matches);
 }
 
 }  // namespace
@@ -258,7 +258,7 @@ ExitStatus PreviewListing(const std::string& executable, const PreviewRequest& r
         return ExitStatus::Failed;
     const bool allMatch =
         std::all_of(shown.begin(), shown.end(), [](const Shown& s) { return s.Result.Differing == 0; });
-    return allMatch ? ExitStatus::Done : ExitStatus::Failed;
+    return ExitStatusOf(allMatch);
 }
 
 }  // namespace tavrik

@@ -10,4 +10,7 @@ enum class ExitStatus {
     Usage = 2,   // a wrong command line
 };
 
+// Done, or Failed.
+constexpr ExitStatus ExitStatusOf(bool done) { return done ? ExitStatus::Done : ExitStatus::Failed; }
+
 }  // namespace tavrik

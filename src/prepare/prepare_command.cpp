@@ -29,8 +29,7 @@ ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& r
             return ExitStatus::Failed;
     }
     const std::string bitmap = PreparedBitmapFile(Halftone(lightness, request.Halftone));
-    return steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); }) ? ExitStatus::Done
-                                                                                   : ExitStatus::Failed;
+    return ExitStatusOf(steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); }));
 }
 
 }  // namespace tavrik
