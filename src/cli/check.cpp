@@ -2,8 +2,9 @@
 
 #include <optional>
 
-#include "cli/report.h"
-#include "cli/terminal_text.h"
+#include "command/standard_streams.h"
+#include "command/step_runner.h"
+#include "command/terminal_text.h"
 #include "display/geometry.h"
 #include "hex/listed_images.h"
 #include "text/text_listing.h"
@@ -72,14 +73,14 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
     return out;
 }
 
-int CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err) {
+ExitStatus CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err) {
     std::string description;
     if (!StepRunner(executable, err).Run(ShownName(path), [&] {
             description = DescribeHexFile(ShownName(path), ReadHexFile(path));
         }))
-        return 1;
+        return ExitStatus::Failed;
     out << description;
-    return 0;
+    return ExitStatus::Done;
 }
 
 }  // namespace tavrik

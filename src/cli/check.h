@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "command/exit_status.h"
 #include "hex/reader.h"
 
 namespace tavrik {
@@ -18,6 +19,6 @@ std::string ShownName(const std::string& path);
 std::string DescribeHexFile(const std::string& name, const HexFile& file);
 
 // `tavrik-cli check`: prints what the file holds, or its first fault to `err`.
-int CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err);
+ExitStatus CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace tavrik

@@ -5,10 +5,13 @@
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
 #include "cli/depfile.h"
-#include "cli/report.h"
-#include "cli/terminal_text.h"
 #include "cli/text_report.h"
 #include "cli/transliteration.h"
+#include "command/exit_status.h"
+#include "command/output_among_inputs.h"
+#include "command/standard_streams.h"
+#include "command/step_runner.h"
+#include "command/terminal_text.h"
 #include "display/geometry.h"
 #include "hex/format.h"
 #include "hex/listed_images.h"
@@ -22,8 +25,6 @@
 
 namespace tavrik {
 namespace {
-
-constexpr int kFailed = 1;
 
 // Runs the form's commands as the window's message loop would; the first error
 // ends the conversion, reported with the file it concerns.
@@ -146,27 +147,27 @@ void RefuseOutputsAmongInputs(const ConvertRequest& request, const std::string& 
 
 }  // namespace
 
-int ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
+ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "temp", form.ImageListingName);
-    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return kFailed;
+    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return ExitStatus::Failed;
     if (request.Form == OutputForm::Hex) form.ImageListingName = output;
     for (const std::string& file : request.Files) {
         // --as-is takes the bytes as they are meant, without a word.
         if (request.AsIs || ExtractFileExt(file) != ".bmp") continue;  // Open names a wrong extension
         bool inverted = false;
-        if (!driver.Run(file, [&] { inverted = RefuseMisreadBitmap(file); })) return kFailed;
+        if (!driver.Run(file, [&] { inverted = RefuseMisreadBitmap(file); })) return ExitStatus::Failed;
         if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
     }
-    if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
+    if (!driver.Run("", [&] { form.FormCreate(); })) return ExitStatus::Failed;
     for (const std::string& file : request.Files) {
-        if (!driver.OpenBitmap(file)) return kFailed;
-        if (!driver.Run(file, [&] { form.Button1Click(); })) return kFailed;
+        if (!driver.OpenBitmap(file)) return ExitStatus::Failed;
+        if (!driver.Run(file, [&] { form.Button1Click(); })) return ExitStatus::Failed;
     }
     const bool toFile = output != kStandardStream;
     if (request.Form == OutputForm::Hex && toFile)
-        return driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output) ? 0 : kFailed;
+        return ExitStatusOf(driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output));
 
     const bool done = driver.Run(StepName(output), [&] {
         CloseImageListing(form.State, form.RichEdit2);
@@ -180,18 +181,18 @@ int ConvertImages(const std::string& executable, const ConvertRequest& request, 
                 {request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
         WriteOutput(output, BlockBytes(request, blocks, kImageHeader));
     });
-    return done && WriteDepfile(driver, request, output) ? 0 : kFailed;
+    return ExitStatusOf(done && WriteDepfile(driver, request, output));
 }
 
-int ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
+ExitStatus ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "text", form.TextListingName);
-    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return kFailed;
+    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return ExitStatus::Failed;
     if (request.Form == OutputForm::Hex) form.TextListingName = output;
-    if (!driver.Run("", [&] { form.FormCreate(); })) return kFailed;
+    if (!driver.Run("", [&] { form.FormCreate(); })) return ExitStatus::Failed;
     const std::string& file = request.Files.front();
-    if (!driver.OpenText(file)) return kFailed;
+    if (!driver.OpenText(file)) return ExitStatus::Failed;
     TRichEdit& pane = form.RichEdit1;
     std::u32string original;
     if (request.Transliterate) {
@@ -207,12 +208,12 @@ int ConvertText(const std::string& executable, const ConvertRequest& request, st
         err << TextWarningLines(file, warnings, placeOf, request.Strict);
         if (request.Strict) {
             err << OneLine(file) << ": nothing was written: --strict makes these errors\n";
-            return kFailed;
+            return ExitStatus::Failed;
         }
     }
     const bool toFile = output != kStandardStream;
     if (request.Form == OutputForm::Hex && toFile)
-        return driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output) ? 0 : kFailed;
+        return ExitStatusOf(driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output));
 
     const bool done = driver.Run(StepName(output), [&] {
         BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);
@@ -224,7 +225,7 @@ int ConvertText(const std::string& executable, const ConvertRequest& request, st
         const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
         WriteOutput(output, BlockBytes(request, blocks, kTextHeader));
     });
-    return done && WriteDepfile(driver, request, output) ? 0 : kFailed;
+    return ExitStatusOf(done && WriteDepfile(driver, request, output));
 }
 
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/output_forms.h"
+#include "command/exit_status.h"
 
 namespace tavrik {
 
@@ -25,7 +26,7 @@ struct ConvertRequest {
 // before anything is done, unless AsIs. What of a text the display will not show
 // as written is warned of, an error under Strict. Returns the exit status;
 // errors and warnings go to `err`.
-int ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err);
-int ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err);
+ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err);
+ExitStatus ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err);
 
 }  // namespace tavrik

@@ -1,6 +1,6 @@
 #include "cli/depfile.h"
 
-#include "cli/terminal_text.h"
+#include "command/terminal_text.h"
 #include "toolkit/errors.h"
 
 namespace tavrik {

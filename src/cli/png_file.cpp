@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "cli/report.h"
+#include "command/standard_streams.h"
 #include "toolkit/errors.h"
 
 namespace tavrik {

@@ -5,13 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/terminal_text.h"
+#include "command/terminal_text.h"
 #include "toolkit/runtime.h"
 
 namespace tavrik {
 namespace {
-
-constexpr int kFailed = 1;
 
 // The places the program may be, from the folder of this very executable (not
 // from PATH, nor from the name it was started by).
@@ -25,7 +23,7 @@ std::vector<std::filesystem::path> Candidates() {
 
 }  // namespace
 
-int RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
+ExitStatus RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -36,7 +34,7 @@ int RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
         if (errno != ENOENT) {
             err << OneLine("Cannot run \"" + candidate.string() + "\", which prepare needs. " + OsErrorText(errno))
                 << ".\n";
-            return kFailed;
+            return ExitStatus::Failed;
         }
         looked += (looked.empty() ? "\"" : " or \"") + candidate.string() + "\"";
     }
@@ -44,7 +42,7 @@ int RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
                    ", which is not installed: there is no " +
                    (looked.empty() ? "way to tell where tavrik-cli is" : looked))
         << ".\n";
-    return kFailed;
+    return ExitStatus::Failed;
 }
 
 }  // namespace tavrik

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "command/exit_status.h"
+
 namespace tavrik {
 
 // The name of the program that does `tavrik-cli prepare`. It links the imaging
@@ -14,6 +16,6 @@ inline constexpr char kPrepareProgram[] = "tavrik-prepare";
 // own, "prepare" first after the program name), so that its output and exit
 // status are tavrik-cli's. It is looked for beside this executable, then where
 // an installation puts it. Returns only on a failure, which is reported on `err`.
-int RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err);
+ExitStatus RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err);
 
 }  // namespace tavrik

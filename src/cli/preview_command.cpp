@@ -7,9 +7,11 @@
 
 #include "cli/check.h"
 #include "cli/png_file.h"
-#include "cli/report.h"
-#include "cli/terminal_text.h"
 #include "cli/text_report.h"
+#include "command/output_among_inputs.h"
+#include "command/standard_streams.h"
+#include "command/step_runner.h"
+#include "command/terminal_text.h"
 #include "hex/listed_images.h"
 #include "preview/bitmap_fit.h"
 #include "preview/display_picture.h"
@@ -201,48 +203,50 @@ bool CompareWithText(const HexSegment& image, const std::string& from, std::ostr
     return false;
 }
 
-int PreviewText(StepRunner& steps, const HexSegment& image, const PreviewRequest& request, std::ostream& out) {
+ExitStatus PreviewText(StepRunner& steps, const HexSegment& image, const PreviewRequest& request, std::ostream& out) {
     if (!request.Png.empty()) {
         steps.Fail(
             ShownName(request.Listing),
             ShownName(request.Listing) + " is a text listing, which is shown in the terminal only: leave out -o");
-        return 1;
+        return ExitStatus::Failed;
     }
     if (request.From.size() > 1) {
         steps.Fail("", "A text listing is compared with one text: give --from once");
-        return 1;
+        return ExitStatus::Failed;
     }
     std::ostringstream shown;
     PrintText(image, request.Batch == 0 ? 1 : request.Batch, shown);
     bool matches = true;
     if (!request.From.empty() &&
         !steps.Run(request.From.front(), [&] { matches = CompareWithText(image, request.From.front(), shown); }))
-        return 1;
+        return ExitStatus::Failed;
     out << shown.str();
-    return matches ? 0 : 1;
+    return ExitStatusOf(matches);
 }
 
 }  // namespace
 
-int PreviewListing(const std::string& executable, const PreviewRequest& request, std::ostream& out, std::ostream& err) {
+ExitStatus PreviewListing(const std::string& executable, const PreviewRequest& request, std::ostream& out,
+                          std::ostream& err) {
     StepRunner steps(executable, err);
     std::vector<std::string> inputs = request.From;
     inputs.push_back(request.Listing);
     if (!request.Png.empty() && request.Png != kStandardStream &&
         !steps.Run("", [&] { RefuseOutputAmongInputs(request.Png, inputs); }))
-        return 1;
+        return ExitStatus::Failed;
     // A picture on standard output leaves the report to standard error.
     std::ostream& report = request.Png == kStandardStream ? err : out;
 
     HexFile file;  // the images point into it
-    if (!steps.Run(ShownName(request.Listing), [&] { file = ReadHexFile(request.Listing); })) return 1;
+    if (!steps.Run(ShownName(request.Listing), [&] { file = ReadHexFile(request.Listing); })) return ExitStatus::Failed;
     if (const HexSegment* text = TextImageOf(file, request)) return PreviewText(steps, *text, request, out);
     std::vector<Shown> shown;
-    if (!steps.Run(ShownName(request.Listing), [&] { shown = SelectImages(file, request); })) return 1;
+    if (!steps.Run(ShownName(request.Listing), [&] { shown = SelectImages(file, request); })) return ExitStatus::Failed;
     if (!request.From.empty()) {
-        if (!steps.Run("", [&] { CheckSourceCount(shown, request.From); })) return 1;
+        if (!steps.Run("", [&] { CheckSourceCount(shown, request.From); })) return ExitStatus::Failed;
         for (std::size_t i = 0; i < shown.size(); ++i)
-            if (!steps.Run(request.From[i], [&] { CompareWithSource(shown[i], request.From[i]); })) return 1;
+            if (!steps.Run(request.From[i], [&] { CompareWithSource(shown[i], request.From[i]); }))
+                return ExitStatus::Failed;
     }
     if (!steps.Run(request.Png, [&] {
             if (request.Png.empty()) {
@@ -251,10 +255,10 @@ int PreviewListing(const std::string& executable, const PreviewRequest& request,
                 WritePicture(shown, request, report);
             }
         }))
-        return 1;
+        return ExitStatus::Failed;
     const bool allMatch =
         std::all_of(shown.begin(), shown.end(), [](const Shown& s) { return s.Result.Differing == 0; });
-    return allMatch ? 0 : 1;
+    return ExitStatusOf(allMatch);
 }
 
 }  // namespace tavrik

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "command/exit_status.h"
+
 namespace tavrik {
 
 struct PreviewRequest {
@@ -14,12 +16,10 @@ struct PreviewRequest {
     int Scale = 8;                  // PNG pixels per dot
 };
 
-inline constexpr int kMinScale = 1;
-inline constexpr int kMaxScale = 32;
-
 // `tavrik-cli preview`: every image of the listing as the display will show it,
 // in the terminal or as a PNG, beside its source when one is given. Exits 0
 // when every image is shown and matches its source, 1 otherwise.
-int PreviewListing(const std::string& executable, const PreviewRequest& request, std::ostream& out, std::ostream& err);
+ExitStatus PreviewListing(const std::string& executable, const PreviewRequest& request, std::ostream& out,
+                          std::ostream& err);
 
 }  // namespace tavrik

@@ -1,6 +1,6 @@
 #include "cli/text_report.h"
 
-#include "cli/terminal_text.h"
+#include "command/terminal_text.h"
 #include "display/geometry.h"
 #include "text/display_codes.h"
 #include "toolkit/charset.h"

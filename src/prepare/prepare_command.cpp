@@ -2,8 +2,9 @@
 
 #include <optional>
 
-#include "cli/report.h"
-#include "cli/terminal_text.h"
+#include "command/output_among_inputs.h"
+#include "command/step_runner.h"
+#include "command/terminal_text.h"
 #include "prepare/picture_limits.h"
 #include "prepare/prepared_bitmap.h"
 #include "prepare/reading_limits.h"
@@ -12,10 +13,9 @@
 
 namespace tavrik {
 
-int PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err) {
-    constexpr int kFailed = 1;
+ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err) {
     StepRunner steps(executable, err);
-    if (!steps.Run("", [&] { RefuseOutputAmongInputs(request.Output, {request.Picture}); })) return kFailed;
+    if (!steps.Run("", [&] { RefuseOutputAmongInputs(request.Output, {request.Picture}); })) return ExitStatus::Failed;
     DotLightness lightness{};
     {
         // Whatever the file holds, reading it ends within the limits; past
@@ -26,10 +26,10 @@ int PreparePicture(const std::string& executable, const PrepareRequest& request,
         const ReadingLimits limits(kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()),
                                    line(NeedsTooMuchMemory()));
         if (!steps.Run(request.Picture, [&] { lightness = ReadPictureLightness(request.Picture, request.Frame); }))
-            return kFailed;
+            return ExitStatus::Failed;
     }
     const std::string bitmap = PreparedBitmapFile(Halftone(lightness, request.Halftone));
-    return steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); }) ? 0 : kFailed;
+    return ExitStatusOf(steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); }));
 }
 
 }  // namespace tavrik

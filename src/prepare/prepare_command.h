@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "command/exit_status.h"
 #include "prepare/halftone.h"
 #include "prepare/picture_reader.h"
 
@@ -18,6 +19,6 @@ struct PrepareRequest {
 // Reads the picture, frames it, turns it into dots and writes them as the
 // bitmap that `tavrik-cli image` takes. Nothing is written unless the whole
 // picture was read. Returns the exit status; errors go to `err`.
-int PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err);
+ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err);
 
 }  // namespace tavrik

@@ -7,7 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir pics
-touch a.bmp b.txt c.hex d.png e.jpeg f.tiff notes.md "my pic.bmp"
+touch a.bmp b.txt c.hex d.png e.jpeg f.tiff LOGO.PNG notes.md "my pic.bmp"
 # shellcheck source=/dev/null
 source "$script"
 failed=0
@@ -37,10 +37,10 @@ expect "a.bmp my pic.bmp pics" tavrik-cli image ""
 expect "b.txt pics" tavrik-cli text ""
 expect "c.hex pics" tavrik-cli check ""
 expect "a.bmp b.txt my pic.bmp pics" tavrik-cli preview c.hex --from ""
-expect "a.bmp d.png e.jpeg f.tiff my pic.bmp pics" tavrik-cli prepare ""
+expect "LOGO.PNG a.bmp d.png e.jpeg f.tiff my pic.bmp pics" tavrik-cli prepare ""
 expect "bin c hex" tavrik-cli image --format ""
 expect "atkinson floyd-steinberg ordered" tavrik-cli prepare x.png --dither ""
 expect "" tavrik-cli preview c.hex --scale ""
-expect "a.bmp b.txt c.hex d.png e.jpeg f.tiff my pic.bmp notes.md pics" tavrik-cli image -o ""
+expect "LOGO.PNG a.bmp b.txt c.hex d.png e.jpeg f.tiff my pic.bmp notes.md pics" tavrik-cli image -o ""
 [ "$failed" = 0 ] && echo "completion offers the commands, options and files of each command"
 exit "$failed"

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The manual pages against the program: tavrik-cli(1) gives every command form
 of `tavrik-cli --help`, documents each command's options and values and no
-others, each of them one the program takes, the same exit codes and the files
-the program really writes; and man renders every page without a warning."""
+others, each of them one the program takes and declares, the same exit codes
+and the files the program really writes; and man renders every page without a
+warning."""
 
 import os
 import re
@@ -16,6 +17,9 @@ from bitmaps import pattern_bitmap
 
 CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
 MAN = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "man"
+# The options as tavrik-cli declares them, a line each, made by the build:
+# "tavrik-cli --help", "tavrik-cli check", "tavrik-cli image --format hex|bin|c".
+DECLARED = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli.options"
 
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
 # An option and its value as a usage form writes them: "-o FILE", "--format hex|bin|c".
@@ -114,10 +118,13 @@ class ManPages(unittest.TestCase):
         subsection of COMMANDS, --help and --version in OPTIONS."""
         command = form.split()[1]
         if command.startswith("-"):
-            lines = self.sections["OPTIONS"][None]
-        else:
-            lines = self.sections["COMMANDS"][command]
-            self.assertEqual(forms(lines), [form], f"the usage of {command} in COMMANDS")
+            return self.documented_of(None)
+        self.assertEqual(forms(self.sections["COMMANDS"][command]), [form], f"the usage of {command} in COMMANDS")
+        return self.documented_of(command)
+
+    def documented_of(self, command):
+        """The options the page documents for a command, or for none in OPTIONS."""
+        lines = self.sections["OPTIONS"][None] if command is None else self.sections["COMMANDS"][command]
         tagged = {tag: text for tag, text in entries(lines).items() if not tag.startswith("tavrik-cli ")}
         return {name: (value, text) for tag, text in tagged.items() for name, value in options(tag).items()}
 
@@ -133,6 +140,21 @@ class ManPages(unittest.TestCase):
                 for name, (value, text) in documented.items():
                     for choice in value.split("|") if "|" in value else []:
                         self.assertRegex(text, rf"(?<![\w-]){re.escape(choice)}(?![\w-])", f"{name} {choice}")
+
+    def test_the_page_documents_every_declared_option_and_no_other(self):
+        declared = {}
+        with open(DECLARED) as listing:
+            for line in listing.read().splitlines():
+                words = line.split()[1:]
+                command = None if words[0].startswith("-") else words.pop(0)
+                options = declared.setdefault(command, {})
+                if words:
+                    options[words[0]] = words[1] if len(words) > 1 else ""
+        self.assertIn("prepare", declared)
+        for command, options in declared.items():
+            with self.subTest(command=command):
+                documented = self.documented_of(command)
+                self.assertEqual({name: value for name, (value, _) in documented.items()}, options)
 
     def test_the_page_names_no_option_the_help_does_not(self):
         self.assertEqual(set(OPTION.findall(self.page)), set(OPTION.findall(self.help)))

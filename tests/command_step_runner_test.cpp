@@ -1,4 +1,4 @@
-#include "cli/report.h"
+#include "command/step_runner.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

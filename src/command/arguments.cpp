@@ -1,0 +1,127 @@
+#include "command/arguments.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "command/usage_error.h"
+#include "command/word_list.h"
+
+namespace tavrik {
+namespace {
+
+// A whole number of at most six digits.
+std::optional<int> WholeNumber(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+bool TakesValue(const OptionDeclaration& option) {
+    return option.Kind != OptionKind::Flag && option.Kind != OptionKind::OneOfFlags;
+}
+
+// What is wrong with the value given, after the option's name, if anything.
+std::optional<std::string> Fault(const OptionDeclaration& option, const std::optional<std::string>& value) {
+    switch (option.Kind) {
+    case OptionKind::Flag:
+    case OptionKind::OneOfFlags: return std::nullopt;
+    case OptionKind::Name:
+        if (value && !value->empty()) return std::nullopt;
+        return "needs " + std::string(option.Wants);
+    case OptionKind::Choice:
+        if (value && std::ranges::find(option.Choices, *value) != option.Choices.end()) return std::nullopt;
+        return "takes " + Joined(option.Choices, ", ", " or ");
+    case OptionKind::Number: {
+        const auto n = WholeNumber(value.value_or(""));
+        if (n && *n >= option.Min && (option.Max == 0 || *n <= option.Max)) return std::nullopt;
+        std::string wants = "takes " + std::string(option.Wants);
+        if (option.Max != 0) wants += ", " + std::to_string(option.Min) + " to " + std::to_string(option.Max);
+        return wants;
+    }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedArguments::ParsedArguments(const CommandDeclaration& command, std::span<const std::string> args)
+    : command_(command) {
+    bool ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!ended && arg == "--") {
+            ended = true;
+        } else if (ended || arg.size() < 2 || arg[0] != '-') {
+            files_.push_back(arg);
+        } else {
+            // Only a long option takes its value after "=".
+            const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+            const std::string name = arg.substr(0, equals);
+            const OptionDeclaration* option = FindOption(command.Options, name);
+            if (!option || (equals != std::string::npos && !TakesValue(*option)))
+                throw UsageError("unknown option \"" + arg + "\"");
+            std::optional<std::string> value;
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (TakesValue(*option) && i + 1 < args.size())
+                value = args[++i];
+            Take(*option, name, value);
+        }
+    }
+}
+
+void ParsedArguments::Take(const OptionDeclaration& option, const std::string& given,
+                           const std::optional<std::string>& value) {
+    if (const auto fault = Fault(option, value)) throw UsageError(given + " " + *fault);
+    std::vector<std::string>& values = values_[option.Names.front()];
+    if (!values.empty() && option.Kind == OptionKind::OneOfFlags)
+        throw UsageError("give one of " + Joined(option.Names, ", ", " and "));
+    if (!values.empty() && !option.Once.empty())
+        throw UsageError("the " + std::string(option.Once) + " is given twice");
+    values.push_back(option.Kind == OptionKind::OneOfFlags ? given : value.value_or(""));
+}
+
+const OptionDeclaration& ParsedArguments::Declared(std::string_view option) const {
+    const OptionDeclaration* found = FindOption(command_.Options, option);
+    if (!found || found->Names.front() != option)
+        throw std::logic_error(std::string(command_.Name) + " declares no option " + std::string(option));
+    return *found;
+}
+
+bool ParsedArguments::Has(std::string_view option) const { return values_.contains(Declared(option).Names.front()); }
+
+std::string ParsedArguments::Value(std::string_view option, const std::string& otherwise) const {
+    const auto found = values_.find(Declared(option).Names.front());
+    return found == values_.end() ? otherwise : found->second.back();
+}
+
+int ParsedArguments::Number(std::string_view option, int otherwise) const {
+    return Has(option) ? std::stoi(Value(option)) : otherwise;
+}
+
+std::vector<std::string> ParsedArguments::Values(std::string_view option) const {
+    const auto found = values_.find(Declared(option).Names.front());
+    return found == values_.end() ? std::vector<std::string>{} : found->second;
+}
+
+void ParsedArguments::CheckRequired() const {
+    for (const OptionDeclaration* option : command_.Options) {
+        if (option->Required.empty() || values_.contains(option->Names.front())) continue;
+        throw UsageError(std::string(command_.Name) + " needs " + std::string(option->Names.front()) + " " +
+                         std::string(option->Placeholder) + ", " + std::string(option->Required));
+    }
+}
+
+const OptionDeclaration* FindOption(std::span<const OptionDeclaration* const> options, std::string_view name) {
+    for (const OptionDeclaration* option : options)
+        if (std::ranges::find(option->Names, name) != option->Names.end()) return option;
+    return nullptr;
+}
+
+const CommandDeclaration* FindCommand(const ProgramDeclaration& program, std::string_view name) {
+    const auto found = std::ranges::find(program.Commands, name, &CommandDeclaration::Name);
+    return found == program.Commands.end() ? nullptr : &*found;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,62 @@
+#pragma once
+
+// A program's command line as data: its commands, their options and the files
+// they read. The parser, the usage text, the bash completion and the check of
+// the manual are all made from one declaration, so that none of them can tell
+// of an option the others do not know.
+
+#include <span>
+#include <string_view>
+
+namespace tavrik {
+
+// Files of one kind, by their extensions; no extensions is any file.
+struct FileKind {
+    std::span<const std::string_view> Extensions{};
+    bool AnyCase = false;  // taken in capitals too
+};
+
+enum class OptionKind {
+    Flag,        // given alone, any number of times
+    OneOfFlags,  // each name a flag of its own, and at most one of them given
+    Name,        // takes a file's name, not empty
+    Choice,      // takes one of Choices
+    Number,      // takes a whole number from Min up to Max
+};
+
+struct OptionDeclaration {
+    // The first name is the one shown; the others are taken as well. The
+    // names of OneOfFlags are shown all.
+    std::span<const std::string_view> Names{};
+    OptionKind Kind = OptionKind::Flag;
+    std::string_view Placeholder{};               // the value as the usage shows it: "FILE", "N"
+    std::span<const std::string_view> Choices{};  // of a Choice, shown in place of a placeholder
+    // What a wrong value is told, after "NAME needs " (a Name) or "NAME takes "
+    // (a Number, followed by ", MIN to MAX" when Max is set).
+    std::string_view Wants{};
+    int Min = 0;
+    int Max = 0;
+    // Given twice, "the ONCE is given twice"; empty: any number of times.
+    std::string_view Once{};
+    // Not empty for an option the command cannot do without: why it is needed.
+    std::string_view Required{};
+    FileKind Completes{};  // the files a completion offers for a Name
+};
+
+struct CommandDeclaration {
+    std::string_view Name{};
+    std::string_view Operands{};  // as the usage shows them: "BITMAP..."
+    bool OperandsFirst = false;   // shown before the options
+    std::span<const OptionDeclaration* const> Options{};
+    FileKind Reads{};
+    std::string_view Help{};  // lines of the usage's paragraph, each ended by a line break
+};
+
+struct ProgramDeclaration {
+    std::string_view Name{};
+    std::span<const CommandDeclaration> Commands{};
+    std::span<const OptionDeclaration* const> Options{};  // given in place of a command
+    std::string_view Epilogue{};                          // the usage's last paragraph
+};
+
+}  // namespace tavrik

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "command/declaration.h"
+
+namespace tavrik {
+
+// Every option the program shows, a line each, for a manual to be checked
+// against: "PROGRAM --help", "PROGRAM COMMAND", "PROGRAM COMMAND NAME [VALUE]",
+// the value as the usage shows it ("FILE", "hex|bin|c").
+std::string OptionListing(const ProgramDeclaration& program);
+
+}  // namespace tavrik

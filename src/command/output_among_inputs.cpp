@@ -1,0 +1,21 @@
+#include "command/output_among_inputs.h"
+
+#include <sys/stat.h>
+
+#include "toolkit/errors.h"
+
+namespace tavrik {
+
+void RefuseOutputAmongInputs(const std::string& output, const std::vector<std::string>& inputs) {
+    struct stat out {};
+    if (::stat(output.c_str(), &out) != 0) return;  // a new file cannot be an input
+    for (const std::string& input : inputs) {
+        struct stat in {};
+        if (::stat(input.c_str(), &in) != 0 || in.st_dev != out.st_dev || in.st_ino != out.st_ino) continue;
+        std::string message = "The output \"" + output + "\" is the input \"";
+        message += input + "\" and would be lost: nothing was written; choose another output name";
+        throw Exception(message);
+    }
+}
+
+}  // namespace tavrik

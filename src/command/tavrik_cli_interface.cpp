@@ -1,0 +1,170 @@
+#include "command/tavrik_cli_interface.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kOutputNames[] = {"-o", "--output"};
+constexpr std::string_view kFormatNames[] = {"--format"};
+constexpr std::string_view kFormats[] = {"hex", "bin", "c"};
+constexpr std::string_view kDepfileNames[] = {"--depfile"};
+constexpr std::string_view kAsIsNames[] = {"--as-is"};
+constexpr std::string_view kStrictNames[] = {"--strict"};
+constexpr std::string_view kTransliterateNames[] = {"--transliterate"};
+constexpr std::string_view kScaleNames[] = {"--scale"};
+constexpr std::string_view kBatchNames[] = {"--batch"};
+constexpr std::string_view kFromNames[] = {"--from"};
+constexpr std::string_view kFramingNames[] = {"--fit", "--fill", "--stretch"};
+constexpr std::string_view kThresholdNames[] = {"--threshold"};
+constexpr std::string_view kDitherNames[] = {"--dither"};
+constexpr std::string_view kDithers[] = {"floyd-steinberg", "atkinson", "ordered"};
+constexpr std::string_view kInvertNames[] = {"--invert"};
+constexpr std::string_view kHelpNames[] = {"--help", "-h"};
+constexpr std::string_view kVersionNames[] = {"--version"};
+
+constexpr std::string_view kBitmaps[] = {"bmp"};
+constexpr std::string_view kTexts[] = {"txt"};
+constexpr std::string_view kListings[] = {"hex"};
+constexpr std::string_view kSources[] = {"bmp", "txt"};
+constexpr std::string_view kPictures[] = {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp"};
+
+constexpr OptionDeclaration kOutput{.Names = kOutputNames,
+                                    .Kind = OptionKind::Name,
+                                    .Placeholder = "FILE",
+                                    .Wants = "a file name",
+                                    .Once = "output file"};
+constexpr OptionDeclaration kFormat{
+    .Names = kFormatNames, .Kind = OptionKind::Choice, .Choices = kFormats, .Once = "format"};
+constexpr OptionDeclaration kDepfile{
+    .Names = kDepfileNames, .Kind = OptionKind::Name, .Placeholder = "FILE", .Wants = "a file name", .Once = "depfile"};
+constexpr OptionDeclaration kAsIs{.Names = kAsIsNames};
+constexpr OptionDeclaration kStrict{.Names = kStrictNames};
+constexpr OptionDeclaration kTransliterate{.Names = kTransliterateNames};
+
+constexpr OptionDeclaration kPreviewOutput{.Names = kOutputNames,
+                                           .Kind = OptionKind::Name,
+                                           .Placeholder = "PICTURE.png",
+                                           .Wants = "a file name",
+                                           .Once = "output file"};
+constexpr OptionDeclaration kScale{.Names = kScaleNames,
+                                   .Kind = OptionKind::Number,
+                                   .Placeholder = "N",
+                                   .Wants = "a number of pixels a dot",
+                                   .Min = 1,
+                                   .Max = 32,
+                                   .Once = "scale"};
+constexpr OptionDeclaration kBatch{.Names = kBatchNames,
+                                   .Kind = OptionKind::Number,
+                                   .Placeholder = "N",
+                                   .Wants = "a batch number, counted from 1",
+                                   .Min = 1,
+                                   .Once = "batch"};
+constexpr OptionDeclaration kFrom{.Names = kFromNames,
+                                  .Kind = OptionKind::Name,
+                                  .Placeholder = "SOURCE",
+                                  .Wants = "a bitmap",
+                                  .Completes = {.Extensions = kSources}};
+
+constexpr OptionDeclaration kPrepareOutput{.Names = kOutputNames,
+                                           .Kind = OptionKind::Name,
+                                           .Placeholder = "BITMAP.bmp",
+                                           .Wants = "a file name",
+                                           .Once = "output file",
+                                           .Required = "the bitmap to write"};
+constexpr OptionDeclaration kFraming{.Names = kFramingNames, .Kind = OptionKind::OneOfFlags};
+constexpr OptionDeclaration kThreshold{.Names = kThresholdNames,
+                                       .Kind = OptionKind::Number,
+                                       .Placeholder = "PERCENT",
+                                       .Wants = "a percentage of white",
+                                       .Min = 0,
+                                       .Max = 100,
+                                       .Once = "threshold"};
+constexpr OptionDeclaration kDither{
+    .Names = kDitherNames, .Kind = OptionKind::Choice, .Choices = kDithers, .Once = "dither"};
+constexpr OptionDeclaration kInvert{.Names = kInvertNames};
+
+constexpr OptionDeclaration kHelp{.Names = kHelpNames};
+constexpr OptionDeclaration kVersion{.Names = kVersionNames};
+
+constexpr const OptionDeclaration* kImageOptions[] = {&kOutput, &kFormat, &kDepfile, &kAsIs};
+constexpr const OptionDeclaration* kTextOptions[] = {&kOutput, &kFormat, &kDepfile, &kStrict, &kTransliterate};
+constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom};
+constexpr const OptionDeclaration* kPrepareOptions[] = {&kPrepareOutput, &kFraming, &kThreshold, &kDither, &kInvert};
+constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp, &kVersion};
+
+constexpr CommandDeclaration kCommands[] = {
+    {.Name = "image",
+     .Operands = "BITMAP...",
+     .Options = kImageOptions,
+     .Reads = {.Extensions = kBitmaps},
+     .Help = "opens and adds each 84 x 48 one-bit bitmap (.bmp) in turn, then saves\n"
+             "the listing as Intel HEX to temp.hex in the current folder, or to FILE.\n"
+             "A bitmap that is not 84 x 48 at one bit per pixel, uncompressed and\n"
+             "bottom row first is refused, as its listing would garble it, and so is\n"
+             "a picture of another format: prepare makes one from any picture. A\n"
+             "bitmap whose palette makes its dark pixels clear bits is warned of, as\n"
+             "the display shows it inverted. --as-is takes the bytes as the window\n"
+             "does, without those checks or the warning.\n"},
+    {.Name = "text",
+     .Operands = "TEXT",
+     .Options = kTextOptions,
+     .Reads = {.Extensions = kTexts},
+     .Help = "opens a text (.txt) and saves its 8192-byte image of display codes as\n"
+             "Intel HEX to text.hex in the current folder, or to FILE. Each character\n"
+             "the display's table lacks is warned of as FILE:LINE:COLUMN, with the\n"
+             "code it shows as, and so are line breaks and a text cut at 8192 codes;\n"
+             "--strict makes them errors, and --transliterate takes the accents and\n"
+             "other marks off letters first.\n"
+             // Of image as much as of text.
+             "--format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
+             "header with one array per image (temp.h, text.h). -o - writes to\n"
+             "standard output; --depfile FILE writes the Make rule \"OUT: IN...\" for\n"
+             "Make and Ninja once OUT is written.\n"},
+    {.Name = "check",
+     .Operands = "LISTING.hex",
+     .Reads = {.Extensions = kListings},
+     .Help = "reads an Intel HEX file strictly (- for standard input, as for\n"
+             "preview) and prints its batches, address ranges and 504-byte\n"
+             "images, or the first fault with its line.\n"},
+    {.Name = "preview",
+     .Operands = "LISTING.hex",
+     .OperandsFirst = true,
+     .Options = kPreviewOptions,
+     .Reads = {.Extensions = kListings},
+     .Help = "shows every 504-byte image of a listing as the display will show it:\n"
+             "in the terminal, or as a PNG with -o (N pixels a dot, 8 unless --scale;\n"
+             "-o - writes it to standard output and the report to standard error).\n"
+             "--batch N shows only the images after the (N-1)th end-of-file record;\n"
+             "--from, once per image, puts the source bitmap beside it and says\n"
+             "whether every dot matches. A text listing is shown as the characters\n"
+             "of its codes; --from TEXT.txt names the first code that differs from\n"
+             "the text's by its line and column.\n"},
+    {.Name = "prepare",
+     .Operands = "PICTURE",
+     .OperandsFirst = true,
+     .Options = kPrepareOptions,
+     .Reads = {.Extensions = kPictures, .AnyCase = true},
+     .Help = "turns a picture (PNG, JPEG, GIF, WebP, TIFF, a BMP of any kind, and\n"
+             "more) into the 84 x 48 one-bit bitmap that image takes. --fit, the\n"
+             "default, shows the whole picture centred on white; --fill covers the\n"
+             "display and cuts off what overhangs; --stretch gives up its shape.\n"
+             "The dots darker than PERCENT of white (50 unless --threshold) become\n"
+             "set bits, dark dots on the display, or --dither spreads the greys;\n"
+             "--invert sets the light dots instead. Transparent parts are white.\n"},
+};
+
+constexpr ProgramDeclaration kTavrikCli{
+    .Name = "tavrik-cli",
+    .Commands = kCommands,
+    .Options = kProgramOptions,
+    .Epilogue =
+        "The exit status is 0 when the job is done. On a failure the error is printed,\n"
+        "the exit status is 1 and no file is written or changed; check and preview exit\n"
+        "with 1 on a fault or a mismatch too. A wrong command line exits with 2.\n"
+        "Warnings leave the exit status as it is.\n",
+};
+
+}  // namespace
+
+const ProgramDeclaration& TavrikCliInterface() { return kTavrikCli; }
+
+}  // namespace tavrik

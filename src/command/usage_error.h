@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+
+#include "command/declaration.h"
+#include "command/exit_status.h"
+
+namespace tavrik {
+
+// A wrong command line: what is wrong with it, for the program's name to lead.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Prints the problem and the program's usage on `err`.
+ExitStatus ReportUsageError(const ProgramDeclaration& program, const UsageError& error, std::ostream& err);
+
+}  // namespace tavrik
