@@ -71,14 +71,14 @@ std::string Verdict(std::size_t index, const ShownImage& s, const std::string& s
     if (!s.Source) return {};
     std::string out = "image " + std::to_string(index + 1) + ": ";
     const Comparison& r = s.Result;
-    constexpr int kDots = kDisplayColumns * kDisplayRows;
     // A listing that is the source inverted shows such a source as a viewer does.
-    const bool inverted = s.Source->ShownInverted && r.Differing != kDots;
+    const bool inverted = s.Source->ShownInverted && r.Differing != kDisplayDots;
     if (r.Differing == 0) {
         out += "every dot matches " + OneLine(source) + (inverted ? ", but " : "");
     } else {
-        out += std::to_string(r.Differing) + " of " + std::to_string(kDots) + " dots differ from " + OneLine(source) +
-               ", the first at column " + std::to_string(r.FirstColumn + 1) + ", row " + std::to_string(r.FirstRow + 1);
+        out += std::to_string(r.Differing) + " of " + std::to_string(kDisplayDots) + " dots differ from " +
+               OneLine(source) + ", the first at column " + std::to_string(r.FirstColumn + 1) + ", row " +
+               std::to_string(r.FirstRow + 1);
         if (!r.Likely.empty()) out += "; the listing looks " + r.Likely;
         if (inverted) out += "; and ";
     }
