@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli/check.h"
+#include "cli/listing_file.h"
 #include "cli/png_file.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
