@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 
+#include "display/geometry.h"
 #include "prepare/halftone.h"
 #include "support.h"
 

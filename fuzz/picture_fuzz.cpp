@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/geometry.h"
 #include "prepare/picture_reader.h"
 #include "support.h"
 #include "toolkit/errors.h"

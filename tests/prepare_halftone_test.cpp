@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "display/geometry.h"
+
 namespace tavrik {
 namespace {
 

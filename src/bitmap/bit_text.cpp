@@ -24,16 +24,15 @@ constexpr std::array<const char*, 16> kLowNibble = {
 };
 
 constexpr int kRenderedBytes = (kDisplayColumns + 7) / 8;  // 11; the low nibble of byte 11 and byte 12 are padding
-constexpr std::size_t kRowsSize = std::size_t{kDisplayRows} * kBitTextRowBytes;
 
 }  // namespace
 
 void AddBitText(const std::string& fileName, TRichEdit& pane) {
     const std::vector<std::uint8_t> buffer = BlockRead(fileName, kBitTextReadSize);
     const std::size_t n = buffer.size();
-    if (n < kRowsSize)
+    if (n < kBitTextRowsSize)
         throw Exception("Bitmap \"" + fileName + "\" is too short for an 84 x 48 one-bit image: its pixel rows need " +
-                        std::to_string(kRowsSize) + " bytes, the file has " + std::to_string(n));
+                        std::to_string(kBitTextRowsSize) + " bytes, the file has " + std::to_string(n));
 
     // Room for the 48 lines at once: grown line by line, the pane's text moved
     // into fresh memory again and again, and fresh pages are dear to touch.

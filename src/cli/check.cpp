@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "cli/listing_file.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
 #include "display/geometry.h"
 #include "hex/listed_images.h"
 #include "text/text_listing.h"
-#include "toolkit/runtime.h"
 
 namespace tavrik {
 namespace {
@@ -32,20 +32,6 @@ std::string NotImages(const HexBatch& batch) {
 }
 
 }  // namespace
-
-HexFile ReadHexFile(const std::string& path) {
-    // A listing is at most a few megabytes; standard input is bounded all the same.
-    constexpr std::size_t kMaxListingFromInput = std::size_t{256} << 20;
-    const bool input = path == kStandardStream;
-    const std::string text = input ? ReadStandardInput(kMaxListingFromInput) : ReadWholeFile(path);
-    try {
-        return ReadHex(text);
-    } catch (const EHexError& error) {
-        throw Exception(ShownName(path) + ", " + error.Message());
-    }
-}
-
-std::string ShownName(const std::string& path) { return path == kStandardStream ? "standard input" : path; }
 
 std::string DescribeHexFile(const std::string& name, const HexFile& file) {
     std::string out = OneLine(name) + ": " + Count(static_cast<std::size_t>(file.Records), "record", "records") +

@@ -8,13 +8,6 @@
 
 namespace tavrik {
 
-// Reads an Intel HEX file, or standard input for "-"; a fault raises Exception
-// with the file's name and the line at fault ("temp.hex, line 7: ...").
-HexFile ReadHexFile(const std::string& path);
-
-// How a listing's name is shown: "-" is standard input.
-std::string ShownName(const std::string& path);
-
 // What a listing holds, a line for the file, for each batch and for each image.
 std::string DescribeHexFile(const std::string& name, const HexFile& file);
 

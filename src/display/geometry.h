@@ -7,6 +7,7 @@ namespace tavrik {
 // image holds one display code for each of 8192 character positions.
 inline constexpr int kDisplayColumns = 84;
 inline constexpr int kDisplayRows = 48;
+inline constexpr int kDisplayDots = kDisplayColumns * kDisplayRows;  // 4032
 inline constexpr int kBankRows = 8;
 inline constexpr int kDisplayBanks = kDisplayRows / kBankRows;
 inline constexpr int kDisplayImageBytes = kDisplayBanks * kDisplayColumns;  // 504

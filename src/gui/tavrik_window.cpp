@@ -13,10 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -71,85 +68,6 @@ QFont PaneFont() {
 
 QString FromModel(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool IsBreak(const std::u32string& text, std::size_t i) {
-    return text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n';
-}
-
-// A pane's CR LF is one line break in a Qt document; characters beyond the BMP
-// take two UTF-16 units there.
-QString ToDocument(const std::u32string& text) {
-    QString document;
-    document.reserve(static_cast<qsizetype>(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        if (IsBreak(text, i)) continue;
-        if (QChar::requiresSurrogates(c)) {
-            document.append(QChar(QChar::highSurrogate(c)));
-            document.append(QChar(QChar::lowSurrogate(c)));
-        } else {
-            document.append(QChar(static_cast<char16_t>(c)));
-        }
-    }
-    return document;
-}
-
-int DocumentPosition(const std::u32string& text, int position) {
-    int units = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(position); ++i) {
-        if (IsBreak(text, i)) continue;
-        units += QChar::requiresSurrogates(text[i]) ? 2 : 1;
-    }
-    return units;
-}
-
-// The inverse: the pane position of a place in the document.
-int PanePosition(const std::u32string& text, int units) {
-    std::size_t i = 0;
-    for (int seen = 0; i < text.size() && seen < units; ++i) {
-        if (IsBreak(text, i)) continue;
-        seen += QChar::requiresSurrogates(text[i]) ? 2 : 1;
-    }
-    return static_cast<int>(i);
-}
-
-// Brings the document from `before` to `after` by replacing only what differs,
-// so that the user's caret and the view stay with the text around them, as in
-// an edit control whose lines are added or deleted. A line break is never split.
-// Returns whether the whole text was new.
-bool ReplaceChanged(QPlainTextEdit& widget, const std::u32string& before, const std::u32string& after) {
-    const std::size_t shorter = std::min(before.size(), after.size());
-    std::size_t prefix = 0;
-    while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
-    if (prefix > 0 && before[prefix - 1] == U'\r') --prefix;
-    std::size_t suffix = 0;
-    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
-    if (suffix > 0 && before[before.size() - suffix] == U'\n') --suffix;
-
-    QTextDocument& document = *widget.document();
-    document.setUndoRedoEnabled(false);  // the user cannot undo a command
-    if (prefix == 0 && suffix == 0) {
-        widget.setPlainText(ToDocument(after));
-    } else {
-        QTextCursor changed(&document);
-        changed.setPosition(DocumentPosition(before, static_cast<int>(prefix)));
-        changed.setPosition(DocumentPosition(before, static_cast<int>(before.size() - suffix)),
-                            QTextCursor::KeepAnchor);
-        changed.insertText(ToDocument(after.substr(prefix, after.size() - suffix - prefix)));
-    }
-    document.setUndoRedoEnabled(true);
-    document.setModified(false);
-    return prefix == 0 && suffix == 0;
-}
-
-// The raw text, not toPlainText(), which would turn no-break spaces into spaces.
-std::u32string FromDocument(const QTextDocument& document) {
-    QString raw = document.toRawText();
-    raw.replace(QChar::ParagraphSeparator, u'\n');
-    const QList<uint> units = raw.toUcs4();
-    return std::u32string(units.begin(), units.end());
 }
 
 const char kTitle[] = "Tavrik";
@@ -322,6 +240,8 @@ void TavrikWindow::CreateControls() {
     richEdit1_->viewport()->installEventFilter(this);
     richEdit2_->viewport()->installEventFilter(this);
 
+    panes_ = {PaneMirror(*richEdit1_, form_.RichEdit1), PaneMirror(*richEdit2_, form_.RichEdit2)};
+
     setTabOrder(richEdit1_, button1_);
     setTabOrder(button1_, richEdit2_);
 
@@ -454,23 +374,7 @@ void TavrikWindow::dropEvent(QDropEvent* event) {
 }
 
 void TavrikWindow::TakeTyping() {
-    for (auto [widget, pane, shown] : Panes()) {
-        QTextDocument& document = *widget->document();
-        if (document.isModified()) {
-            pane->SetText(FromDocument(document));
-            document.setModified(false);
-            shown->text = pane->Text();
-            shown->revision = pane->Revision();
-        }
-        // Where the user put the caret or selected is the pane's selection.
-        const QTextCursor cursor = widget->textCursor();
-        const int start = PanePosition(shown->text, cursor.selectionStart());
-        pane->SetSelStart(start);
-        pane->SetSelLength(PanePosition(shown->text, cursor.selectionEnd()) - start);
-        shown->selStart = pane->SelStart();
-        shown->selLength = pane->SelLength();
-        shown->backward = cursor.anchor() > cursor.position();
-    }
+    for (PaneMirror& pane : panes_) pane.TakeTyping();
 }
 
 void TavrikWindow::ShowControls() {
@@ -485,43 +389,7 @@ void TavrikWindow::ShowControls() {
     open1_->setEnabled(form_.open1.Enabled);
     open1_->setVisible(form_.open1.Visible);
 
-    for (auto [widget, pane, shown] : Panes()) {
-        widget->setEnabled(pane->Enabled);
-        widget->setVisible(pane->Visible);
-        const bool textChanged = pane->Revision() != shown->revision;
-        const bool selectionMoved = pane->SelStart() != shown->selStart || pane->SelLength() != shown->selLength;
-        if (!textChanged && !selectionMoved) continue;
-        // Only setting the selection scrolls a pane; adding and deleting lines
-        // leave the view where it was.
-        const int across = widget->horizontalScrollBar()->value();
-        const int down = widget->verticalScrollBar()->value();
-        bool wholeText = false;
-        if (textChanged) {
-            wholeText = ReplaceChanged(*widget, shown->text, pane->Text());
-            shown->text = pane->Text();
-            shown->revision = pane->Revision();
-        }
-        int anchor = DocumentPosition(pane->Text(), pane->SelStart());
-        int position = DocumentPosition(pane->Text(), pane->SelStart() + pane->SelLength());
-        if (!selectionMoved && shown->backward) std::swap(anchor, position);
-        QTextCursor cursor = widget->textCursor();
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        widget->setTextCursor(cursor);
-        if (selectionMoved || wholeText) {
-            widget->ensureCursorVisible();
-        } else {
-            widget->horizontalScrollBar()->setValue(across);
-            widget->verticalScrollBar()->setValue(down);
-        }
-        shown->selStart = pane->SelStart();
-        shown->selLength = pane->SelLength();
-        shown->backward = anchor > position;
-    }
-}
-
-std::array<std::tuple<QPlainTextEdit*, TRichEdit*, TavrikWindow::Shown*>, 2> TavrikWindow::Panes() {
-    return {std::tuple{richEdit1_, &form_.RichEdit1, &shown1_}, std::tuple{richEdit2_, &form_.RichEdit2, &shown2_}};
+    for (PaneMirror& pane : panes_) pane.Show();
 }
 
 bool TavrikWindow::eventFilter(QObject* watched, QEvent* event) {

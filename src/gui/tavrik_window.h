@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "app/tavrik.h"
+#include "gui/pane_mirror.h"
 #include "toolkit/application.h"
 
 class QAction;
@@ -66,14 +66,6 @@ private:
     void TakeTyping();
     void ShowControls();
 
-    struct Shown {
-        unsigned revision = ~0u;
-        std::u32string text;  // the pane's text as the widget shows it
-        int selStart = -1;
-        int selLength = -1;
-        bool backward = false;  // the user selected from the end to the start
-    };
-    std::array<std::tuple<QPlainTextEdit*, TRichEdit*, Shown*>, 2> Panes();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const TApplication& application_;
@@ -91,8 +83,7 @@ private:
     QPlainTextEdit* richEdit2_ = nullptr;
     QAction* open1_ = nullptr;
 
-    Shown shown1_;
-    Shown shown2_;
+    std::vector<PaneMirror> panes_;  // the two panes, in step with the form's
 
     std::optional<std::string> given_;     // the answer Open takes instead of the dialog's
     std::optional<std::string> answered_;  // what the last Open was answered

@@ -38,8 +38,9 @@ inline constexpr int kCheckSumStart = 65520;
 static_assert(kCheckSumStart % 256 == 256 - kRecordBytes);
 
 // The address field has four digits; no extended-address records are written.
+// A record's data lies within what they address: one 64 KiB segment.
 inline constexpr int kAddressDigits = 4;
-inline constexpr int kAddressSpace = 0x10000;
+inline constexpr int kAddressSpace = 1 << (4 * kAddressDigits);  // 0x10000
 
 namespace detail {
 // Hex text made at compile time from the numbers above, so that it cannot disagree with them.

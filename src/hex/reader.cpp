@@ -27,7 +27,6 @@ constexpr std::size_t kMaxDataBytes = 0xFF;
 constexpr std::size_t kMinDigits = 2 * (kHeaderBytes + 1);
 constexpr std::size_t kExtendedAddressBytes = 2;
 constexpr std::size_t kStartAddressBytes = 4;
-constexpr std::uint64_t kSegmentBytes = 0x10000;
 constexpr int kSegmentShift = 4;  // a type 02 value is a paragraph number
 constexpr int kLinearShift = 16;
 
@@ -255,9 +254,9 @@ private:
     // Real devices wrap, or not, in different ways: data that would is refused.
     void TakeData(const Record& record) {
         const std::uint64_t start = base_ + record.Address();
-        if (record.Address() + record.Count() > kSegmentBytes)
+        if (record.Address() + record.Count() > kAddressSpace)
             throw EHexError(record.Line, DataBytesText(record.Count()) + " from " + AddressText(start) + " run past " +
-                                             AddressText(base_ + kSegmentBytes - 1) +
+                                             AddressText(base_ + kAddressSpace - 1) +
                                              ", the end of the record's 64 KiB segment");
         batch_->AddData(record.Line, start, record.Data());
     }

@@ -20,8 +20,11 @@ const std::vector<Share> kFloydSteinberg{{1, 0, 7 / 16.0}, {-1, 1, 3 / 16.0}, {0
 const std::vector<Share> kAtkinson{{1, 0, 1 / 8.0}, {2, 0, 1 / 8.0}, {-1, 1, 1 / 8.0},
                                    {0, 1, 1 / 8.0}, {1, 1, 1 / 8.0}, {0, 2, 1 / 8.0}};
 
-// Callers keep x and y on the display.
-std::size_t DotAt(int x, int y) { return static_cast<std::size_t>(y * kDisplayColumns + x); }
+// Callers keep x and y on the display, so the place is never negative.
+std::size_t DotAt(int x, int y) {
+    const int at = y * kDisplayColumns + x;
+    return static_cast<std::size_t>(at);
+}
 
 DotBits Diffuse(const DotLightness& lightness, double threshold, const std::vector<Share>& shares) {
     std::vector<double> value(lightness.begin(), lightness.end());

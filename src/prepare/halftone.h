@@ -7,8 +7,6 @@
 
 namespace tavrik {
 
-inline constexpr int kDisplayDots = kDisplayColumns * kDisplayRows;
-
 // A picture framed to the display: the lightness of each dot, 0 black to 255
 // white, top row first.
 using DotLightness = std::array<std::uint8_t, kDisplayDots>;

@@ -67,11 +67,10 @@ std::string WhyListingMisreads(const Bitmap& bitmap, const std::string& path) {
     if (bitmap.Compressed) add("its pixels are compressed");
     if (bitmap.TopDown) add("its rows are stored top row first");
     if (why.empty()) {
-        constexpr std::size_t kRows = std::size_t{kDisplayRows} * kBitTextRowBytes;
         const auto read = std::min<std::uintmax_t>(std::filesystem::file_size(path), kBitTextReadSize);
-        if (bitmap.PixelOffset + kRows != read)
+        if (bitmap.PixelOffset + kBitTextRowsSize != read)
             add("its pixel rows begin at byte " + std::to_string(bitmap.PixelOffset) +
-                ", the listing takes them from byte " + std::to_string(read - kRows));
+                ", the listing takes them from byte " + std::to_string(read - kBitTextRowsSize));
     }
     return why;
 }

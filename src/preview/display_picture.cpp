@@ -8,8 +8,6 @@
 namespace tavrik {
 namespace {
 
-constexpr int kDots = kDisplayColumns * kDisplayRows;
-
 std::size_t ImageIndex(int column, int row) {
     return std::size_t{kDisplayColumns} * static_cast<std::size_t>(row / kBankRows) + static_cast<std::size_t>(column);
 }
@@ -59,7 +57,7 @@ std::string FindShift(const DotPicture& listing, const DotPicture& source) {
 }
 
 std::string Explain(const DotPicture& listing, const DotPicture& source, int differing) {
-    if (differing == kDots) return "inverted: every dot is set where the source's is clear";
+    if (differing == kDisplayDots) return "inverted: every dot is set where the source's is clear";
     struct Shape {
         const char* name;
         Transform dotAt;

@@ -1,12 +1,11 @@
 #include "toolkit/bmp.h"
 
-#include <optional>
-
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <optional>
 
+#include "toolkit/bmp_layout.h"
 #include "toolkit/errors.h"
 #include "toolkit/runtime.h"
 
@@ -16,14 +15,7 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 using Palette = std::vector<std::uint32_t>;
 
-constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kRle8 = 1;
-constexpr std::uint32_t kRle4 = 2;
-constexpr std::uint32_t kBitfields = 3;
-
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kCoreHeaderSize = 12;
-constexpr std::size_t kInfoHeaderSize = 40;
+using namespace bmp;
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 
@@ -73,12 +65,12 @@ struct Masks {
 // Whatever can be told from the first bytes is told: a wrong signature is not a
 // bitmap at all, a right one cut short is a truncated bitmap.
 std::uint32_t ReadFileHeader(Bytes file) {
-    const std::size_t known = std::min<std::size_t>(file.size(), 2);
+    const std::size_t known = std::min(file.size(), kSignature.size());
     for (std::size_t i = 0; i < known; ++i) {
-        if (file[i] != static_cast<std::uint8_t>("BM"[i])) throw EInvalidGraphic();
+        if (file[i] != static_cast<std::uint8_t>(kSignature[i])) throw EInvalidGraphic();
     }
     Need(file, 0, kFileHeaderSize);
-    return U32(file, 10);
+    return U32(file, kPixelOffsetAt);
 }
 
 bool ValidCombination(int bpp, std::uint32_t compression) {
@@ -95,33 +87,33 @@ bool ValidCombination(int bpp, std::uint32_t compression) {
 Header ReadHeaderFields(Bytes file) {
     constexpr std::size_t at = kFileHeaderSize;
     Header h;
-    h.size = U32(file, at);
+    h.size = U32(file, at + kHeaderSizeAt);
     switch (h.size) {
-    case 12:
-    case 40:
-    case 52:
-    case 56:
-    case 108:
-    case 124: break;
+    case kCoreHeaderSize:
+    case kInfoHeaderSize:
+    case kMasksHeaderSize:
+    case kAlphaHeaderSize:
+    case kV4HeaderSize:
+    case kV5HeaderSize: break;
     default: throw EInvalidGraphic();
     }
     Need(file, at, h.size);
 
     if (h.size == kCoreHeaderSize) {
-        h.width = U16(file, at + 4);
-        h.height = U16(file, at + 6);
-        h.planes = U16(file, at + 8);
-        h.bpp = U16(file, at + 10);
+        h.width = U16(file, at + kCoreWidthAt);
+        h.height = U16(file, at + kCoreHeightAt);
+        h.planes = U16(file, at + kCorePlanesAt);
+        h.bpp = U16(file, at + kCoreBitCountAt);
     } else {
-        h.width = I32(file, at + 4);
-        const std::int64_t height = I32(file, at + 8);
+        h.width = I32(file, at + kWidthAt);
+        const std::int64_t height = I32(file, at + kHeightAt);
         h.topDown = height < 0;
         h.height = height < 0 ? -height : height;
-        h.planes = U16(file, at + 12);
-        h.bpp = U16(file, at + 14);
-        h.compression = U32(file, at + 16);
-        h.sizeImage = U32(file, at + 20);
-        h.colorsUsed = U32(file, at + 32);
+        h.planes = U16(file, at + kPlanesAt);
+        h.bpp = U16(file, at + kBitCountAt);
+        h.compression = U32(file, at + kCompressionAt);
+        h.sizeImage = U32(file, at + kImageSizeAt);
+        h.colorsUsed = U32(file, at + kColorsUsedAt);
     }
     return h;
 }
@@ -155,14 +147,14 @@ void CheckMasks(const Masks& m) {
 Masks ReadMasks(Bytes file, const Header& h, std::size_t& end) {
     Masks m;
     if (h.compression == kBitfields) {
-        const std::size_t at = h.size == kInfoHeaderSize ? end : kFileHeaderSize + kInfoHeaderSize;
+        const std::size_t at = h.size == kInfoHeaderSize ? end : kFileHeaderSize + kMasksAt;
         m.red = U32(file, at);
-        m.green = U32(file, at + 4);
-        m.blue = U32(file, at + 8);
+        m.green = U32(file, at + kMaskBytes);
+        m.blue = U32(file, at + 2 * kMaskBytes);
         if (h.size == kInfoHeaderSize) {
-            end += 12;
-        } else if (h.size >= 56) {
-            m.alpha = U32(file, at + 12);
+            end += 3 * kMaskBytes;
+        } else if (h.size >= kAlphaHeaderSize) {
+            m.alpha = U32(file, at + 3 * kMaskBytes);
         }
         CheckMasks(m);
     } else if (h.bpp == 16) {
@@ -179,7 +171,7 @@ Palette ReadPalette(Bytes file, const Header& h, std::size_t& end) {
     const std::uint64_t limit = std::uint64_t{1} << h.bpp;
     const std::uint64_t count = h.colorsUsed == 0 ? limit : h.colorsUsed;
     if (count > limit) throw EInvalidGraphic();
-    const std::size_t entry = h.size == kCoreHeaderSize ? 3 : 4;
+    const std::size_t entry = h.size == kCoreHeaderSize ? kCorePaletteEntrySize : kPaletteEntrySize;
     Need(file, end, count * entry);
 
     Palette palette(count);
@@ -236,8 +228,7 @@ private:
 
 void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& palette, const Masks& masks, Bitmap& out) {
     // Sizes stay far below 2^63: width * height is capped above.
-    const std::uint64_t stride =
-        (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.bpp) + 31) / 32 * 4;
+    const std::uint64_t stride = RowBytes(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.bpp));
     Need(file, at, stride * static_cast<std::uint64_t>(h.height));
     out.Pixels.resize(static_cast<std::size_t>(h.width * h.height));
     if (h.bpp == 1) out.Bits.resize(out.Pixels.size());
@@ -361,42 +352,6 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> file) {
         DecodeRows(file, at, h, palette, masks, out);
     }
     return out;
-}
-
-std::string EncodeOneBitBmp(int width, int height, const std::vector<bool>& bits, std::uint32_t colour0,
-                            std::uint32_t colour1) {
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
-    const std::size_t pixelsAt = kFileHeaderSize + kInfoHeaderSize + std::size_t{2} * 4;  // two palette entries
-    const std::size_t size = pixelsAt + rowBytes * static_cast<std::size_t>(height);
-    std::string file;
-    const auto put = [&file](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) file += static_cast<char>(value >> (8 * i) & 0xFF);
-    };
-    file += "BM";
-    put(static_cast<std::uint32_t>(size), 4);
-    put(0, 4);  // reserved
-    put(static_cast<std::uint32_t>(pixelsAt), 4);
-    put(kInfoHeaderSize, 4);
-    put(static_cast<std::uint32_t>(width), 4);
-    put(static_cast<std::uint32_t>(height), 4);  // positive: bottom row first
-    put(1, 2);                                   // planes
-    put(1, 2);                                   // bits per pixel
-    put(kRgb, 4);
-    put(static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 4);
-    put(0, 4);  // no resolution given
-    put(0, 4);
-    put(2, 4);  // colours used
-    put(2, 4);  // colours important
-    put(colour0, 4);
-    put(colour1, 4);
-    for (int y = height - 1; y >= 0; --y) {
-        std::vector<std::uint8_t> row(rowBytes, 0);
-        for (int x = 0; x < width; ++x)
-            if (bits.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)))
-                row[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        file.append(row.begin(), row.end());
-    }
-    return file;
 }
 
 std::optional<BmpSize> ClaimedBmpSize(std::span<const std::uint8_t> head) {
