@@ -2,7 +2,7 @@
 """The order of a save's system calls, which no kill can show: the new file's
 bytes are synced after its last write and before the call that gives it the
 target's name, and the folder is synced after that call. Traced with strace -f
-(prepare runs a program of its own) for image, text and prepare, each writing a
+(prepare runs a program of its own, with threads) for image, text and prepare, each writing a
 new file and replacing one, with an unnamed temporary file and with the named
 one of file systems without it.
 
@@ -19,8 +19,8 @@ from e2e import FolderCase, take_program
 
 CLI = take_program()
 CALLS = "openat,open,creat,write,pwrite64,writev,fsync,fdatasync,close,link,linkat,rename,renameat,renameat2"
-# "1234  name(args) = result", as strace -f writes each finished call.
-LINE = re.compile(r"^\d+\s+([a-z0-9_]+)\((.*)\)\s+=\s+(-?\d+)")
+# "name(args) = result", as strace writes each call.
+LINE = re.compile(r"^([a-z0-9_]+)\((.*)\)\s+=\s+(-?\d+)")
 
 
 class Call:
@@ -48,6 +48,12 @@ def parse(log):
             if m and int(m.group(3)) >= 0:
                 calls.append(Call(*m.group(1, 2), int(m.group(3))))
     return calls
+
+
+def saving_thread(logs, name):
+    """The calls of the one thread that gave a file the name `name`; all of them where none did."""
+    threads = [parse(log) for log in logs]
+    return next((calls for calls in threads if any(c.names(name) for c in calls)), sum(threads, []))
 
 
 def order_faults(calls, target):
@@ -89,15 +95,18 @@ class SyncOrder(FolderCase):
             out.write(b"Hello, display")
         subprocess.run(["convert", "-size", "120x90", "plasma:", "-seed", "4", self.path("pic.png")], check=True)
 
-    def traced(self, args, named):
-        log = self.path("strace.log")
+    def traced(self, args, target, named):
+        # A log for each thread (-ff), as a call another thread interrupts is written in two pieces.
+        logs = os.path.join(self.dir, "trace")
+        os.mkdir(logs)
         # Without /proc/self/fd an unnamed file cannot be named: the named file's way.
         forced = ["-e", "inject=access:error=ENOENT"] if named else []
-        done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", f"trace={CALLS},access", *forced, CLI, *args],
+        done = subprocess.run(["strace", "-ff", "-qq", "-o", os.path.join(logs, "call"), "-e",
+                               f"trace={CALLS},access", *forced, CLI, *args],
                               cwd=self.dir, capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
-        calls = parse(log)
-        os.unlink(log)
+        calls = saving_thread([os.path.join(logs, n) for n in os.listdir(logs)], os.path.basename(target))
+        shutil.rmtree(logs)
         self.assertEqual(any("O_TMPFILE" in c.args for c in calls), not named, "the temporary file not as meant")
         return calls
 
@@ -111,7 +120,7 @@ class SyncOrder(FolderCase):
                         if os.path.exists(self.path(target)) != replaced:
                             shutil.copy(self.path("p.bmp"), self.path(target)) if replaced \
                                 else os.unlink(self.path(target))
-                        calls = self.traced(args, named)
+                        calls = self.traced(args, target, named)
                         self.assertEqual(order_faults(calls, self.path(target)), [],
                                          "\n".join(str(c) for c in calls if c.name not in ("write", "access")))
 
