@@ -44,6 +44,9 @@ TEST(DescribeHexFile, SaysWhatEachBatchHolds) {
          "f: 513 records in 1 batch\n"
          "batch 1 (lines 1-513): 512 data records, 8192 bytes at 0000-1FFF\n"
          "  a text image of 8192 bytes, not whole images of 504 bytes\n"},
+        {"the size of a text image, not at 0", Data(0x10, 8192) + kEnd,
+         "f: 513 records in 1 batch\n"
+         "batch 1 (lines 1-513): 512 data records, 8192 bytes at 0010-200F\n  not whole images of 504 bytes\n"},
         {"one byte past an image", Data(0, 505) + kEnd,
          "f: 33 records in 1 batch\n"
          "batch 1 (lines 1-33): 32 data records, 505 bytes at 0000-01F8\n  not whole images of 504 bytes\n"},

@@ -103,12 +103,8 @@ TEST(ReadHex, RefusesADamagedFileAtItsFirstFault) {
          "line 1: an end-of-file record (type 01) must hold 0 data bytes, this one holds 1"},
         {"an extended linear address of three bytes", Lines({Rec(0x04, 0, {0, 1, 2}), kEnd}),
          "line 1: an extended linear address record (type 04) must hold 2 data bytes, this one holds 3"},
-        {"an extended segment address with an address field", Lines({Rec(0x02, 0x0010, {0x10, 0}), kEnd}),
-         "line 1: an extended segment address record (type 02) must have the address field 0000, this one has 0010"},
         {"a start linear address of two bytes", Lines({Rec(0x05, 0, {0, 0}), kEnd}),
          "line 1: a start linear address record (type 05) must hold 4 data bytes, this one holds 2"},
-        {"a start segment address with an address field", Lines({Rec(0x03, 0x0100, {0, 0, 0, 0}), kEnd}),
-         "line 1: a start segment address record (type 03) must have the address field 0000, this one has 0100"},
         {"a record past 64 KiB", Lines({Rec(0, 0xFFF8, Ramp(16, 0)), kEnd}),
          "line 1: 16 data bytes from FFF8 run past FFFF, the end of the record's 64 KiB segment"},
         {"a record past its extended segment", Lines({Rec(0x04, 0, {0, 2}), Rec(0, 0xFFFF, {1, 2}), kEnd}),
@@ -138,6 +134,36 @@ TEST(ReadHex, RefusesADamagedFileAtItsFirstFault) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FaultOf(row.text), row.message);
+    }
+}
+
+// Only data records place bytes by the address field; of the others, the
+// end-of-file record's is taken as it stands and every other must be 0000.
+TEST(ReadHex, HoldsEachRecordTypeToItsAddressFieldRule) {
+    struct Row {
+        const char* name;
+        int type;
+        Bytes data;
+        std::string refusal;  // empty where the record is taken
+    };
+    const std::string mustBeZero = " must have the address field 0000, this one has ";
+    const Row rows[] = {
+        {"data", 0x00, {0xAB}, ""},
+        {"end of file", 0x01, {}, ""},
+        {"extended segment address", 0x02, {0x10, 0x00}, "an extended segment address record (type 02)"},
+        {"start segment address", 0x03, {0, 0, 0, 0}, "a start segment address record (type 03)"},
+        {"extended linear address", 0x04, {0x00, 0x01}, "an extended linear address record (type 04)"},
+        {"start linear address", 0x05, {0, 0, 1, 0}, "a start linear address record (type 05)"},
+    };
+    for (const Row& row : rows) {
+        for (const int address : {0x0000, 0x0001, 0x0100, 0xFFFF}) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(address));
+            const std::string text = Lines({Rec(row.type, address, row.data), kEnd});
+            const bool refused = !row.refusal.empty() && address != 0;
+            char field[5];
+            std::snprintf(field, sizeof field, "%04X", address);
+            EXPECT_EQ(FaultOf(text), refused ? "line 1: " + row.refusal + mustBeZero + field : "no fault");
+        }
     }
 }
 

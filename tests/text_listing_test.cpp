@@ -71,6 +71,20 @@ TEST_F(TextListing, ReplacesWhateverTheListingHeldAndResetsTheScan) {
     EXPECT_EQ(u_.CharCode, 255);
 }
 
+// A scan that stops inside a run of blanks must not carry the run into the next
+// SAVE: a text that begins with blanks would lose or gain a code.
+TEST_F(TextListing, ARunOfBlanksCutAtTheImagesEndIsNotCarriedIntoTheNextSave) {
+    Save(std::u32string(static_cast<std::size_t>(kTextImageBytes) - 1, U'x') + std::u32string(40, U' '));
+    EXPECT_EQ(u_.SpaceRun, 0);
+    const std::string next = Save(U"  B");
+    Unit7 fresh;
+    TRichEdit source, listing;
+    source.SetText(U"  B");
+    SaveTextListing(fresh, source, listing, dir_.File("fresh.hex"));
+    EXPECT_TRUE(next == dir_.Read("fresh.hex")) << "the second SAVE differs from a first one of the same text";
+    EXPECT_EQ(Line(0).substr(0, 13), ":10000000FF01");
+}
+
 TEST_F(TextListing, AFailedSaveKeepsTheEarlierFileAndTheListing) {
     dir_.Write("text.hex", "earlier text listing");
     ::chmod(dir_.File("text.hex").c_str(), 0444);

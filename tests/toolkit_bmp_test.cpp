@@ -4,8 +4,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -477,33 +475,30 @@ TEST(DecodeBmp, RejectsMalformedFilesWithTheRightError) {
     }
 }
 
+// Files ImageMagick wrote, kept as fixtures: tests/fixtures/imagemagick/make.sh
+// remakes them. Each is a rectangle from (10,10) to (20,20) on white.
 TEST(DecodeBmp, ReadsFilesMadeByImageMagick) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no convert";
     struct Case {
         std::string name;
-        std::string fill;     // colour of the rectangle on white
-        std::string options;  // placed before the output
+        std::string file;
         std::uint32_t headerSize;
         std::uint16_t bpp;
         std::uint32_t compression;
         std::uint32_t ink;
     };
     const std::vector<Case> cases = {
-        {"BMP3 bilevel", "black", "-type bilevel BMP3:", 40, 1, 0, kBlack},
-        {"BMP V4 bilevel", "black", "-type bilevel BMP:", 108, 1, 0, kBlack},
-        {"BMP2 core header", "black", "-type bilevel BMP2:", 12, 1, 0, kBlack},
-        {"BMP3 truecolor", "red", "-type truecolor BMP3:", 40, 24, 0, kRed},
-        {"BMP V5 with alpha", "red", "-type truecolormatte BMP:", 124, 32, kBitfields, kRed},
-        {"BMP V5 5-6-5", "red", "-type truecolor -define bmp:subtype=RGB565 BMP:", 124, 16, kBitfields, kRed},
-        {"BMP3 RLE8", "red", "-type palette -compress RLE BMP3:", 40, 8, kRle8, kRed},
+        {"BMP3 bilevel", "bmp3_bilevel.bmp", 40, 1, 0, kBlack},
+        {"BMP V4 bilevel", "bmp4_bilevel.bmp", 108, 1, 0, kBlack},
+        {"BMP2 core header", "bmp2_core_header.bmp", 12, 1, 0, kBlack},
+        {"BMP3 truecolor", "bmp3_truecolor.bmp", 40, 24, 0, kRed},
+        {"BMP V5 with alpha", "bmp5_alpha.bmp", 124, 32, kBitfields, kRed},
+        {"BMP V5 5-6-5", "bmp5_rgb565.bmp", 124, 16, kBitfields, kRed},
+        {"BMP3 RLE8", "bmp3_rle8.bmp", 40, 8, kRle8, kRed},
     };
-    const std::string path = testing::TempDir() + "tavrik_bmp_test.bmp";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string command = "convert -size 84x48 xc:white -fill " + c.fill +
-                                    " -draw \"rectangle 10,10 20,20\" " + c.options + "'" + path + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(std::string(TAVRIK_BMP_FIXTURES) + "/" + c.file, std::ios::binary);
+        ASSERT_TRUE(in) << c.file;
         const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         // Make sure the file is the kind this row means to cover.
         ASSERT_GE(file.size(), 54u);
@@ -526,7 +521,6 @@ TEST(DecodeBmp, ReadsFilesMadeByImageMagick) {
         EXPECT_EQ(at(83, 47), kWhite);
         EXPECT_EQ(at(83, 0), kWhite);
     }
-    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
@@ -75,6 +78,35 @@ TEST(ReplaceFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
     EXPECT_EQ(dir.Read("temp.hex"), "new");
+}
+
+// fchown clears the set-id bits, and a mode taken as 0777 loses them and the sticky bit.
+TEST(ReplaceFile, KeepsTheSetIdAndStickyBits) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+    };
+    const Row rows[] = {
+        {"set-user-id", 04755}, {"set-group-id", 02750}, {"sticky", 01644}, {"all three", 07700}, {"none", 0600},
+    };
+    // Root may replace another user's file; the owner changes back after the new file is made.
+    std::vector<std::pair<uid_t, gid_t>> owners = {{::geteuid(), ::getegid()}};
+    if (::geteuid() == 0) owners.emplace_back(65534, 65534);
+    test::TempDir dir;
+    for (const auto& [uid, gid] : owners)
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " of user " + std::to_string(uid));
+            dir.Write("temp.hex", "old");
+            ASSERT_EQ(::chown(dir.File("temp.hex").c_str(), uid, gid), 0);
+            ASSERT_EQ(::chmod(dir.File("temp.hex").c_str(), row.mode), 0);
+            ReplaceFile(dir.File("temp.hex"), "new");
+            struct stat info {};
+            ASSERT_EQ(::stat(dir.File("temp.hex").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, row.mode);
+            EXPECT_EQ(info.st_uid, uid);
+            EXPECT_EQ(dir.Read("temp.hex"), "new");
+            ::unlink(dir.File("temp.hex").c_str());
+        }
 }
 
 TEST(ReplaceFile, RefusesWhatItMayNotReplaceAndLeavesItAsItWas) {

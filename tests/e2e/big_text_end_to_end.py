@@ -11,7 +11,9 @@ import subprocess
 import sys
 import tempfile
 
-CLI = os.path.abspath(sys.argv[1])
+from e2e import take_program
+
+CLI = take_program()
 SIZE = 1100 * 1024 * 1024
 LINE = "Žltý kôň úpel ďábelské ódy, 0123456789 !?.,;:()+-*/=\n".encode()
 

@@ -4,34 +4,26 @@ dependency file, the exit codes, and outputs that depend on their inputs alone."
 
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 import unittest
 
 from bitmaps import pattern_bitmap, read_bytes
+from e2e import FolderCase, runner, take_program
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
-
-
-def run(*args, cwd, stdin=None):
-    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, input=stdin)
+CLI = take_program()
+run = runner(CLI, text=False)
 
 
-class BuildScripts(unittest.TestCase):
+class BuildScripts(FolderCase):
+    prefix = "tavrik-build-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-build-")
+        super().setUp()
         for name, seed in (("a.bmp", 1), ("my pic.bmp", 2)):
             with open(self.path(name), "wb") as out:
                 out.write(pattern_bitmap(seed))
         with open(self.path("t.txt"), "wb") as out:
             out.write(b"Hello, display")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
 
     def test_standard_output_holds_what_the_file_would(self):
         for command, inputs in (("image", ["--as-is", "a.bmp", "my pic.bmp"]), ("text", ["t.txt"])):

@@ -6,17 +6,14 @@ display image worked out from the picture itself."""
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
 from bitmaps import HEIGHT, WIDTH, make_bitmap, pattern, read_bytes
+from e2e import FolderCase, runner, take_program
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
-
-
-def run(*args, cwd):
-    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+CLI = take_program()
+run = runner(CLI)
 
 
 def palette_white_index(path):
@@ -45,12 +42,8 @@ def srec_bytes(hex_path, folder):
     return read_bytes(out)
 
 
-class ImageListing(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-e2e-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+class ImageListing(FolderCase):
+    prefix = "tavrik-e2e-"
 
     def convert_and_compare(self, formats):
         pictures, expected = [], b""
@@ -161,18 +154,17 @@ class BitmapsTheListingWouldGarble(unittest.TestCase):
                 self.assertEqual(run("image", "--as-is", path, cwd=folder).returncode, 0)
 
 
-class Failures(unittest.TestCase):
+class Failures(FolderCase):
+    prefix = "tavrik-e2e-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-e2e-")
+        super().setUp()
         self.good = make_bitmap(self.dir, "good.bmp", pattern(2), "BMP3")
         with open(self.good, "r+b") as out:  # entry 1 black, so that the display shows it as it looks
             out.seek(54)
             out.write(b"\xff\xff\xff\0\0\0\0\0")
         with open(os.path.join(self.dir, "temp.hex"), "wb") as out:
             out.write(b"earlier")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def expect_failure(self, args, message, code=1):
         result = run(*args, cwd=self.dir)

@@ -14,16 +14,15 @@ only when no X server can be started.
 Usage: dialogs_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli [--desktop]"""
 
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from e2e import SKIPPED, Failure, NoXServer, Rect, XSession, expect
 
 WIDTH, HEIGHT = 84, 48
 TIMEOUT = 60
-SKIPPED = 77
 # Where the window's controls are, in its client area below the menu bar.
 PANE_TOP, PANE_X = 216, 16
 IMAGE = (24, 8)
@@ -36,189 +35,41 @@ CENTRED = 40
 AT_MOST = 0.8
 
 
-class Failure(Exception):
-    pass
-
-
-class NoXServer(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-class Rect:
-    def __init__(self, x, y, w, h):
-        self.x, self.y, self.w, self.h = x, y, w, h
-
-    def centre(self):
-        return self.x + self.w / 2, self.y + self.h / 2
-
-    def contains(self, other):
-        return (self.x <= other.x and self.y <= other.y and other.x + other.w <= self.x + self.w
-                and other.y + other.h <= self.y + self.h)
-
-    def __str__(self):
-        return f"{self.w}x{self.h}+{self.x}+{self.y}"
-
-
-class Session:
+class Session(XSession):
     def __init__(self, folder, desktop):
-        self.folder, self.desktop = folder, desktop
+        super().__init__(folder, desktop, TIMEOUT)
         self.home = os.path.join(folder, "home")
         self.work = os.path.join(folder, "work")
         self.err = os.path.join(folder, "tavrik.err")
-        self.xvfb = self.wm = self.bus = self.app = self.display = None
-        self.logs = []
-
-    def log(self, name):
-        handle = open(os.path.join(self.folder, name), "wb")
-        self.logs.append(handle)
-        return handle
-
-    def start_xvfb(self):
-        read_end, write_end = os.pipe()
-        try:
-            try:
-                # Not reset between clients: a parallel Xvfb may have unlinked its socket.
-                self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.log("xvfb.log"))
-            except OSError as error:
-                raise NoXServer(f"Xvfb cannot be run: {error}") from None
-            finally:
-                os.close(write_end)
-            number = b""
-            deadline = time.monotonic() + TIMEOUT
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-                chunk = os.read(read_end, 16) if ready else b""
-                if not chunk:
-                    raise NoXServer("Xvfb stopped before reporting a display; see xvfb.log")
-                number += chunk
-        finally:
-            os.close(read_end)
-        return ":" + number.decode().strip()
 
     def start(self, tavrik):
-        self.display = self.start_xvfb()
-        runtime = os.path.join(self.folder, "runtime")
+        self.start_xvfb()
         for path in (self.home, self.work):
             os.mkdir(path)
-        os.mkdir(runtime, 0o700)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_", "GTK", "GNOME", "KDE", "DBUS_")) and k != "DESKTOP_SESSION"}
         # A fresh home: no dialog history, no remembered sizes, no recent files.
-        env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", HOME=self.home, XDG_RUNTIME_DIR=runtime,
-                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        env = self.clean_env(self.home, os.path.join(self.home, ".config"))
         if self.desktop:
             # GTK keeps its settings (the dialog's size among them) through a
             # session bus; one of its own, so that its messages stay off the
             # program's standard error.
             bus = os.path.join(self.folder, "bus")
-            self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
-                                        env=env, stdout=subprocess.DEVNULL, stderr=self.log("dbus.log"))
+            self.helpers.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork",
+                                                  f"--address=unix:path={bus}"],
+                                                 env=env, stdout=subprocess.DEVNULL, stderr=self.log("dbus.log")))
             self.wait_for("the session bus", lambda: os.path.exists(bus))
             env.update(DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}", QT_QPA_PLATFORMTHEME="gtk3",
                        XDG_CURRENT_DESKTOP="GNOME", NO_AT_BRIDGE="1")
-        self.env = env
-        self.wm = subprocess.Popen(["openbox"], env=env, stdout=self.log("openbox.log"), stderr=subprocess.STDOUT)
-        self.wait_for("openbox to manage the screen", self.wm_running)
+        self.start_openbox(self.log("openbox.log"))
         with open(self.err, "wb") as err:
             self.app = subprocess.Popen([tavrik], cwd=self.work, env=env, stdout=self.log("tavrik.out"), stderr=err)
-
-    def wm_running(self):
-        if self.wm.poll() is not None:
-            raise Failure(f"openbox exited with status {self.wm.returncode}; see openbox.log")
-        return b"window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
-
-    def close(self):
-        for proc in (self.app, self.wm, self.bus, self.xvfb):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        for handle in self.logs:
-            handle.close()
-
-    def tool(self, *args, check=True):
-        return subprocess.run(args, env=self.env, capture_output=True, timeout=TIMEOUT, check=check)
-
-    def wait_for(self, what, probe, failing=None):
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            if self.app and self.app.poll() is not None:
-                raise Failure(f"tavrik exited with status {self.app.returncode} while waiting for {what}")
-            found = probe()
-            if found:
-                return found
-            if time.monotonic() >= deadline:
-                raise Failure(f"timed out after {TIMEOUT} s waiting for {what}" + (f": {failing()}" if failing else ""))
-            time.sleep(0.05)
 
     def work_area(self):
         said = self.tool("xprop", "-root", "_NET_WORKAREA").stdout.decode()
         x, y, w, h = (int(v) for v in said.split("=", 1)[1].replace(",", " ").split()[:4])
         return Rect(x, y, w, h)
 
-    def window(self, name, wider_than=0, narrower_than=10 ** 6):
-        """(id, client Rect, frame Rect) of a mapped window named exactly `name`, of a width in range."""
-        found = self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).stdout
-        for wid in found.decode().split():
-            result = self.tool("xwininfo", "-id", wid, check=False)
-            info = result.stdout.decode()
-            if result.returncode or "IsViewable" not in info:
-                continue
-            fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
-            client = Rect(int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                          int(fields["Width"]), int(fields["Height"]))
-            if not wider_than < client.w < narrower_than:
-                continue
-            said = self.tool("xprop", "-id", wid, "_NET_FRAME_EXTENTS", check=False).stdout.decode()
-            left, right, top, bottom = ([int(v) for v in said.split("=", 1)[1].split(",")] if "=" in said
-                                        else (0, 0, 0, 0))
-            return wid, client, Rect(client.x - left, client.y - top, client.w + left + right,
-                                     client.h + top + bottom)
-        return None
-
-    # The "File not found" box and the file dialog are both titled "Open"; the box is the small one.
-    def dialog(self):
-        return self.window("Open", wider_than=600)
-
-    def warning(self):
-        return self.window("Open", narrower_than=600)
-
-    def focus(self, wid):
-        self.tool("xdotool", "windowactivate", "--sync", wid, check=False)
-        self.tool("xdotool", "windowfocus", "--sync", wid, check=False)
-
-    def key(self, wid, *keys):
-        self.focus(wid)
-        self.tool("xdotool", "key", *keys)
-
-    def type_name(self, wid, path):
-        """Types a full path into the dialog's name field and presses Enter."""
-        # GTK's dialog shows its name field for Ctrl+L; in Qt's, Ctrl+A selects
-        # what the field holds, to be typed over.
-        self.key(wid, "ctrl+l" if self.desktop else "ctrl+a")
-        time.sleep(0.2)
-        self.tool("xdotool", "type", "--delay", "5", path)
-        # GTK completes a typed name in the background and takes an Enter that
-        # comes before the completion for it.
-        time.sleep(0.5 if self.desktop else 0)
-        self.tool("xdotool", "key", "Return")
-
-    def click(self, x, y):
-        self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
-        self.tool("xdotool", "mousemove", "--sync", "1023", "767")
-
-    def screenshot(self, name):
-        self.tool("import", "-window", "root", os.path.join(self.folder, name), check=False)
+    def shot(self, name):
+        self.screenshot(os.path.join(self.folder, name))
 
 
 def grey_shot(session, wid):
@@ -292,7 +143,8 @@ def drive(session, cli):
     os.mkdir(os.path.join(session.work, "sub"))
     missing = os.path.join(session.work, "missing.bmp")
 
-    wid, client, window = session.wait_for('a mapped window "Tavrik"', lambda: session.window("Tavrik"))
+    main = session.wait_for('a mapped window "Tavrik"', lambda: session.window("Tavrik"))
+    wid, client, window = main.wid, main.client, main.frame
     menu = session.wait_for("the window to be painted", lambda: menu_height(session, wid))
     area = session.work_area()
     measured = []
@@ -302,26 +154,26 @@ def drive(session, cli):
 
         def placed():
             found = session.dialog()
-            return found if found and not placement_faults(found[2], window, area) else None
+            return found if found and not placement_faults(found.frame, window, area) else None
 
         def faults():
             found = session.dialog()
-            return "; ".join(placement_faults(found[2], window, area)) if found else "it closed"
+            return "; ".join(placement_faults(found.frame, window, area)) if found else "it closed"
 
         # GTK's dialog is brought over the window just after it is mapped, the first time.
         found = session.wait_for(f"the dialog {when} to lie over its window within the screen", placed, faults)
-        measured.append(str(found[2]))
-        return found[0]
+        measured.append(str(found.frame))
+        return found.wid
 
     def open_dialog(when):
         session.click(client.x + 20, client.y + menu // 2)
         return placed_dialog(when)
 
     dialog = open_dialog("at the first Open")
-    session.screenshot("first-open.png")
+    session.shot("first-open.png")
     session.type_name(dialog, missing)
     box = session.wait_for('the "File not found" warning', session.warning)
-    session.key(box[0], "Return")
+    session.key(box.wid, "Return")
     session.wait_for("the warning to close", lambda: session.warning() is None)
     # Qt's own dialog stays; the desktop's had closed and is offered again.
     dialog = placed_dialog("after the warning")
@@ -346,7 +198,7 @@ def drive(session, cli):
     # Offered again, remembered by the desktop's dialog; cancelled, it changes nothing.
     before = sorted(os.listdir(session.work))
     dialog = open_dialog("at the second Open")
-    session.screenshot("second-open.png")
+    session.shot("second-open.png")
     session.key(dialog, "Escape")
     session.wait_for("the cancelled dialog to close", lambda: session.window("Open") is None)
     expect(sorted(os.listdir(session.work)) == before, f"cancelling changed the folder: {before} -> "
@@ -387,7 +239,7 @@ def main(tavrik, cli, desktop):
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         if session.display and session.xvfb and session.xvfb.poll() is None:
-            session.screenshot("screen.png")
+            session.shot("screen.png")
     finally:
         session.close()
         if ok or skipped:

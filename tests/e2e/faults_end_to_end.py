@@ -22,8 +22,9 @@ import sys
 import tempfile
 
 from bitmaps import pattern_bitmap
+from e2e import take_program
 
-CLI = os.path.abspath(sys.argv[1])
+CLI = take_program()
 ROOT = os.geteuid() == 0
 with open(CLI, "rb") as _binary:
     SANITIZED = b"__asan_init" in _binary.read()

@@ -12,12 +12,13 @@ import os
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 import zlib
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
+from e2e import FolderCase, runner, take_program
+
+CLI = take_program()
 SANITIZED = os.environ.get("TAVRIK_SANITIZED") == "1"
 MAX_SECONDS = 10
 MAX_KIB = 300 * 1024
@@ -93,18 +94,17 @@ def measured(args, cwd, env=None):
     return result, float(seconds), int(kib)
 
 
-class HostilePictures(unittest.TestCase):
+class HostilePictures(FolderCase):
+    prefix = "tavrik-hostile-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-hostile-")
+        super().setUp()
         self.tmp = tempfile.mkdtemp(prefix="tavrik-hostile-tmp-")
         self.env = dict(os.environ, TMPDIR=self.tmp)
 
     def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().tearDown()
         shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
 
     def write(self, name, data):
         with open(self.path(name), "wb") as out:

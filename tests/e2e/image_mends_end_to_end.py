@@ -8,17 +8,13 @@ import re
 import shlex
 import shutil
 import subprocess
-import sys
-import tempfile
 import unittest
 
 from bitmaps import HEIGHT, WIDTH, make_bitmap, pattern, read_bytes
+from e2e import FolderCase, runner, take_program
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
-
-
-def run(*args, cwd):
-    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+CLI = take_program()
+run = runner(CLI)
 
 
 def inverted_words(name):
@@ -44,19 +40,15 @@ def image_of(set_bits):
     return bytes(image)
 
 
-class InvertedBitmaps(unittest.TestCase):
+class InvertedBitmaps(FolderCase):
+    prefix = "tavrik-mends-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-mends-")
+        super().setUp()
         self.black = pattern(31)
         self.bilevel = make_bitmap(self.dir, "logo.bmp", self.black)
         # What Paint, Pillow and ImageMagick write: entry 0 black, entry 1 white.
         self.assertEqual(read_bytes(self.bilevel)[54:62], b"\0\0\0\0\xff\xff\xff\0")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
 
     def test_image_warns_of_a_bilevel_bitmap_and_writes_the_same_bytes(self):
         warned = run("image", "-o", "warned.hex", "logo.bmp", cwd=self.dir)
@@ -139,7 +131,7 @@ class InvertedBitmaps(unittest.TestCase):
                          r"listing looks mirrored left to right; and " + re.escape(inverted_words("logo.bmp")) + "$")
 
 
-class PicturesInPlaceOfBitmaps(unittest.TestCase):
+class PicturesInPlaceOfBitmaps(FolderCase):
     """Refused, nothing written, with the prepare command that makes the bitmap."""
 
     FORMATS = [("owl.jpg", "JPEG:", "a JPEG picture"), ("owl.png", "PNG:", "a PNG picture"),
@@ -148,12 +140,9 @@ class PicturesInPlaceOfBitmaps(unittest.TestCase):
                ("owl.avif", "AVIF:", "an AVIF picture")]
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-mends-")
+        super().setUp()
         with open(os.path.join(self.dir, "temp.hex"), "wb") as out:
             out.write(b"earlier")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def picture(self, name, fmt):
         path = os.path.join(self.dir, name)

@@ -7,19 +7,17 @@ itself reads from the bitmap."""
 import os
 import shutil
 import subprocess
-import sys
-import tempfile
 import unittest
 
 from bitmaps import HEIGHT, WIDTH, make_bitmap, pattern, read_bytes
+from e2e import FolderCase, runner, take_program
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
+CLI = take_program()
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples")
 INK, GLASS = (0x1E, 0x26, 0x1C), (0xC4, 0xD0, 0xAE)
 
 
-def run(*args, cwd):
-    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+run = runner(CLI)
 
 
 def looks_of_bitmap(path):
@@ -92,20 +90,16 @@ def png_panel_dots(png, scale, panel_row, panel_column):
     return dots
 
 
-class ListingTools(unittest.TestCase):
+class ListingTools(FolderCase):
+    prefix = "tavrik-tools-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-tools-")
+        super().setUp()
         self.fixtures = [os.path.abspath(os.path.join(SAMPLES, "sample.bmp")),
                          make_bitmap(self.dir, "random.bmp", pattern(7)),
                          make_bitmap(self.dir, "header_v5.bmp", pattern(8), "BMP"),
                          make_bitmap(self.dir, "blank.bmp", [[False] * WIDTH] * HEIGHT),
                          make_bitmap(self.dir, "black.bmp", [[True] * WIDTH] * HEIGHT)]
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
 
     def listing(self, *bitmaps, name="temp.hex"):
         result = run("image", "-o", name, *bitmaps, cwd=self.dir)

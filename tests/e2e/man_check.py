@@ -14,8 +14,9 @@ import tempfile
 import unittest
 
 from bitmaps import pattern_bitmap
+from e2e import runner, take_program
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
+CLI = take_program()
 MAN = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "man"
 # The options as tavrik-cli declares them, a line each, made by the build:
 # "tavrik-cli --help", "tavrik-cli check", "tavrik-cli image --format hex|bin|c".
@@ -37,8 +38,7 @@ def tries(value):
     return value.split("|") if "|" in value else [SAMPLES[value]]
 
 
-def run(*args, cwd=None):
-    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+run = runner(CLI)
 
 
 def render(page, width):

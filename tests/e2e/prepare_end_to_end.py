@@ -7,15 +7,14 @@ where ImageMagick's own framing and threshold of the same picture is clear."""
 import os
 import shutil
 import subprocess
-import sys
-import tempfile
 import unittest
 
 from intelhex import IntelHex
 
 from bitmaps import HEIGHT, WIDTH, read_bytes
+from e2e import FolderCase, runner, take_program
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
+CLI = take_program()
 
 # Drawn large, with parts of every lightness the threshold must tell apart:
 # black, a dark navy, a light yellow that must stay white, and white.
@@ -36,8 +35,7 @@ FRAMES = {"--fit": ["-resize", "84x48", "-gravity", "center", "-extent", "84x48"
           "--stretch": ["-resize", "84x48!"]}
 
 
-def run(*args, cwd):
-    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+run = runner(CLI)
 
 
 def convert(*args):
@@ -97,15 +95,8 @@ def count(dots, columns=range(WIDTH)):
     return sum(row[c] for row in dots for c in columns)
 
 
-class Prepare(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-prepare-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
+class Prepare(FolderCase):
+    prefix = "tavrik-prepare-"
 
     def prepare(self, picture, *options, name="out.bmp"):
         out = self.path(name)

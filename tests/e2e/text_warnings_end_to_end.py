@@ -5,22 +5,19 @@ the warnings' lines and columns for texts of every kind, --strict,
 text listings, read back by python's intelhex where the codes matter."""
 
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
 import unittest
 
 from intelhex import IntelHex
 
-CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cli"
+from e2e import FolderCase, runner, take_program
+
+CLI = take_program()
 
 SLOVAK = "Ahoj svet! Čaká nás ťažká úloha; teplota 21°C."
 TABLE = "display's table"
 
 
-def run(*args, cwd):
-    return subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True)
+run = runner(CLI)
 
 
 def unshown(place, char, point, code):
@@ -53,12 +50,8 @@ def codes_of(hex_path):
     return bytes(IntelHex(hex_path).tobinarray(start=0, size=8192))
 
 
-class Warnings(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-text-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+class Warnings(FolderCase):
+    prefix = "tavrik-text-"
 
     def write(self, name, data):
         path = os.path.join(self.dir, name)
@@ -166,15 +159,8 @@ class Warnings(unittest.TestCase):
                          unshown("in.txt:1:44", "°", "00B0", 'code 0x35 ("1")').replace("warning", "error"))
 
 
-class TextPreview(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrik-text-preview-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
+class TextPreview(FolderCase):
+    prefix = "tavrik-text-preview-"
 
     def listing(self, name, text, *options):
         with open(self.path(name + ".txt"), "wb") as out:

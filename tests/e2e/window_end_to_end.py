@@ -24,12 +24,12 @@ only when no X server can be started.
 Usage: window_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli [--desktop] [--shots DIR]"""
 
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from e2e import SKIPPED, Failure, NoXServer, XSession, expect
 
 WIDTH, HEIGHT = 84, 48
 CLIENT_W, CLIENT_H = 388, 391
@@ -40,20 +40,6 @@ ADD = (24, 328, 75, 25)
 SAVE = (272, 328, 89, 25)
 LABEL_TOP, LABEL_H, LABEL3_X = 376, 13, 128
 TIMEOUT = 20
-SKIPPED = 77
-
-
-class Failure(Exception):
-    pass
-
-
-class NoXServer(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def lum(p):
@@ -129,60 +115,24 @@ def check_buttons(shot, add, save, when):
         expect(got == want, f"{when}: {name} caption at {rect[:2]} should be painted {want}, is {got}")
 
 
-class Session:
+class Session(XSession):
     def __init__(self, folder, desktop, screen="1024x768", scale=None, args=(), shots=None, files=None):
-        self.folder = folder
-        self.desktop = desktop
-        self.screen = screen
+        super().__init__(folder, desktop, TIMEOUT, screen)
         self.scale = scale
         self.args = list(args)
         self.shots = shots
         self.files = files or {}
-        self.xvfb = self.app = self.wm = self.last = self.xvfb_log = self.display = None
-        self.width, self.height = (int(n) for n in screen.split("x"))
-
-    def start_xvfb(self):
-        """The display number Xvfb reports once it listens, or None if it stops first."""
-        read_end, write_end = os.pipe()
-        try:
-            try:
-                # An Xvfb starting in parallel may unlink this one's socket file while
-                # probing displays; after a reset (the last client leaving) the server
-                # is then unreachable, so it must not reset between short-lived clients.
-                self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen}x24", "-nolisten", "tcp",
-                     "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.xvfb_log)
-            except OSError as error:
-                raise NoXServer(f"Xvfb cannot be run: {error}") from None
-            finally:
-                os.close(write_end)
-            number = b""
-            deadline = time.monotonic() + TIMEOUT
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-                chunk = os.read(read_end, 16) if ready else b""
-                if not chunk:
-                    return None
-                number += chunk
-        finally:
-            os.close(read_end)
-        return ":" + number.decode().strip()
+        self.last = None
 
     def start_tavrik(self, tavrik):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_", "GTK", "GNOME", "KDE", "DBUS_")) and k != "DESKTOP_SESSION"}
-        runtime = os.path.join(self.folder, "runtime")
-        os.mkdir(runtime, 0o700)
         # Without --desktop no desktop theme: Qt then shows its own file dialog and
         # unscaled pixels. A private config keeps a dialog's history from leaking
         # between runs.
-        env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
-                   XDG_CONFIG_HOME=os.path.join(self.folder, "config"), HOME=self.folder)
+        env = self.clean_env(self.folder, os.path.join(self.folder, "config"))
         if self.desktop:
             env.update(QT_QPA_PLATFORMTHEME="gtk3", XDG_CURRENT_DESKTOP="GNOME", NO_AT_BRIDGE="1")
         if self.scale:
             env.update(QT_SCALE_FACTOR=str(self.scale))
-        self.env = env
         self.work = os.path.join(self.folder, "work")
         os.mkdir(self.work)
         for name, data in self.files.items():
@@ -191,99 +141,16 @@ class Session:
         command = [tavrik] + self.args
         if self.desktop and shutil.which("dbus-run-session"):
             command = ["dbus-run-session", "--"] + command  # GTK's settings live on a session bus
-        with open(self.app_log, "wb") as log:
-            if self.desktop:
-                self.wm = subprocess.Popen(["openbox"], env=env, stdout=log, stderr=log)
-                self.wait_for("openbox to manage the screen", self.wm_running)
-            self.app = subprocess.Popen(command, cwd=self.work, env=env, stdout=log, stderr=log)
-
-    def wm_running(self):
-        if self.wm.poll() is not None:
-            raise Failure(f"openbox exited with status {self.wm.returncode}; see tavrik.log")
-        said = self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
-        return b"window id" in said
+        log = self.log("tavrik.log")
+        if self.desktop:
+            self.start_openbox(log)
+        self.app = subprocess.Popen(command, cwd=self.work, env=env, stdout=log, stderr=log)
 
     def start(self, tavrik):
-        """The mapped window "Tavrik" as (id, x, y, width, height)."""
-        self.xvfb_log = open(os.path.join(self.folder, "xvfb.log"), "wb")
-        self.app_log = os.path.join(self.folder, "tavrik.log")
-        self.display = self.start_xvfb()
-        if not self.display:
-            raise NoXServer("Xvfb stopped before reporting a display; see xvfb.log")
+        """The mapped window "Tavrik"."""
+        self.start_xvfb()
         self.start_tavrik(tavrik)
         return self.wait_for('a mapped window "Tavrik"', lambda: self.window("Tavrik"))
-
-    @staticmethod
-    def stop(proc):
-        if proc and proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-
-    def close(self):
-        self.stop(self.app)
-        self.stop(self.wm)
-        self.stop(self.xvfb)
-        if self.xvfb_log:
-            self.xvfb_log.close()
-
-    def tool(self, *args, check=True):
-        return subprocess.run(args, env=self.env, capture_output=True, timeout=TIMEOUT, check=check)
-
-    def window(self, name, wider_than=0, narrower_than=10 ** 6):
-        """(id, x, y, width, height) of a mapped window named exactly `name` and of a width in range."""
-        for wid in self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).stdout.split():
-            result = self.tool("xwininfo", "-id", wid.decode(), check=False)
-            info = result.stdout.decode()
-            if result.returncode or "IsViewable" not in info:
-                continue
-            fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
-            found = (wid.decode(), int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                     int(fields["Width"]), int(fields["Height"]))
-            if wider_than < found[3] < narrower_than:
-                return found
-        return None
-
-    # The "File not found" box and the file dialog are both titled "Open"; the
-    # box is the small one.
-    def warning(self):
-        return self.window("Open", narrower_than=600)
-
-    def dialog(self):
-        return self.window("Open", wider_than=600)
-
-    def focus(self, wid):
-        # Without a window manager nobody hands out focus, so it is given directly.
-        self.tool("xdotool", "windowactivate" if self.desktop else "windowfocus", "--sync", wid, check=False)
-        if self.desktop:
-            self.tool("xdotool", "windowfocus", "--sync", wid, check=False)
-
-    def type_name(self, dialog, path):
-        """Types a full path into the file dialog's name field and presses Enter."""
-        self.focus(dialog[0])
-        # GTK's dialog shows its name field for Ctrl+L; in Qt's the field holds
-        # the name typed before, which Ctrl+A selects to be typed over.
-        self.tool("xdotool", "key", "ctrl+l" if self.desktop else "ctrl+a")
-        time.sleep(0.2)
-        self.tool("xdotool", "type", "--delay", "5", path)
-        # GTK completes a typed name in the background and takes an Enter that
-        # comes before the completion for it.
-        time.sleep(0.5 if self.desktop else 0)
-        self.tool("xdotool", "key", "Return")
-
-    def wait_for(self, what, probe):
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            if self.app and self.app.poll() is not None:
-                raise Failure(f"tavrik exited with status {self.app.returncode} while waiting for {what}")
-            found = probe()
-            if found:
-                return found
-            expect(time.monotonic() < deadline, f"timed out after {TIMEOUT} s waiting for {what}")
-            time.sleep(0.05)
 
     def grab(self, wid, menu=0):
         self.last = Shot(self.tool("import", "-window", wid, "-depth", "8", "ppm:-").stdout, menu)
@@ -292,14 +159,6 @@ class Session:
     def wait_for_shot(self, what, wid, menu, shows):
         """The first screenshot that `shows` accepts: a repaint lands some time after the event."""
         return self.wait_for(what, lambda: (lambda shot: shot if shows(shot) else None)(self.grab(wid, menu)))
-
-    def click(self, x, y):
-        self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
-        self.park()
-
-    def park(self):
-        # Off the window, so no hover highlight is in the next screenshot.
-        self.tool("xdotool", "mousemove", "--sync", str(self.width - 1), str(self.height - 1))
 
     def keys(self, wid, *keys):
         """Keys as a user presses them, to the window `wid`, which is given the focus first."""
@@ -310,7 +169,7 @@ class Session:
     def shoot(self, name):
         """The whole screen as the user sees it, kept under --shots."""
         if self.shots:
-            self.tool("import", "-window", "root", os.path.join(self.shots, name + ".png"))
+            self.screenshot(os.path.join(self.shots, name + ".png"), check=True)
 
     def title(self, wid):
         return self.tool("xdotool", "getwindowname", wid).stdout.decode().rstrip("\n")
@@ -318,10 +177,7 @@ class Session:
     def box(self, main):
         """A mapped window with the application's title ("tavrik", found in any case) other than the main
         one: the warning box."""
-        for wid in self.tool("xdotool", "search", "--onlyvisible", "--name", "^Tavrik$", check=False).stdout.split():
-            if wid.decode() != main and "IsViewable" in self.tool("xwininfo", "-id", wid.decode()).stdout.decode():
-                return wid.decode()
-        return None
+        return next((wid for wid, _ in self.viewable("Tavrik") if wid != main), None)
 
     def dismiss_box(self, main, what):
         box = self.wait_for(what, lambda: self.box(main))
@@ -331,11 +187,10 @@ class Session:
 
     def frame(self, wid):
         """The window's outer rectangle (x, y, width, height), the frame the window manager drew included."""
-        info = dict(line.strip().split(": ", 1) for line in
-                    self.tool("xwininfo", "-id", wid).stdout.decode().splitlines() if ": " in line)
-        said = self.tool("xprop", "-id", wid, "_NET_FRAME_EXTENTS").stdout.decode()
-        expect("=" in said, f"the window manager set no _NET_FRAME_EXTENTS: {said.strip()}")
-        left, right, top, bottom = (int(n) for n in said.split("=")[1].split(","))
+        info = self.fields(wid)
+        extents = self.frame_extents(wid)
+        expect(info and extents, "the window manager set no _NET_FRAME_EXTENTS")
+        left, right, top, bottom = extents
         x, y = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
         return (x - left, y - top, int(info["Width"]) + left + right, int(info["Height"]) + top + bottom)
 
@@ -473,15 +328,15 @@ def drive(session, cli, wid, left, top, shot):
     open_ink = shot.ink_columns(0, -menu, 60, 0)
     session.click(left + (open_ink[0] + open_ink[-1]) // 2, top + menu // 2)
     dialog = session.wait_for('the file dialog "Open"', session.dialog)
-    session.type_name(dialog, os.path.join(folder, "missing.bmp"))
+    session.type_name(dialog.wid, os.path.join(folder, "missing.bmp"))
     box = session.wait_for('the "File not found" warning', session.warning)
-    session.focus(box[0])
+    session.focus(box.wid)
     session.tool("xdotool", "key", "Return")
     session.wait_for("the warning to close", lambda: session.warning() is None)
     # Qt's own dialog stays; the desktop's had closed and is offered again.
     dialog = session.wait_for('the file dialog "Open" again', session.dialog)
     expect(not os.path.exists(os.path.join(session.work, "temp.hex")), "a missing name should write nothing")
-    session.type_name(dialog, bitmap)
+    session.type_name(dialog.wid, bitmap)
     session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
     # ImageMagick's palette, entry 0 black, makes the display show it inverted.
     session.dismiss_box(wid, "the warning of the inverted bitmap")
@@ -537,7 +392,7 @@ def drive(session, cli, wid, left, top, shot):
     expect(len(set_dots) > 500, f"the prepared listing should hold the picture; it has {len(set_dots)} set dots")
     session.click(left + (open_ink[0] + open_ink[-1]) // 2, top + menu // 2)
     dialog = session.wait_for('the file dialog "Open" for the prepared bitmap', session.dialog)
-    session.type_name(dialog, prepared)
+    session.type_name(dialog.wid, prepared)
     session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
     try:
         session.wait_for_shot("Image1 to show the prepared bitmap", wid, menu,
@@ -594,7 +449,8 @@ def expect_same(saved, wanted, what):
 
 
 def road_start(session, cli, wid):
-    left, top = session.window("Tavrik")[1:3]
+    client = session.window("Tavrik").client
+    left, top = client.x, client.y
     menu = menu_height(session, wid)
     shot = session.grab(wid, menu)
     session.shoot("start")
@@ -636,7 +492,7 @@ def road_keys(session, cli, wid):
 
     session.keys(wid, "alt+o")
     dialog = session.wait_for('the file dialog "Open" after Alt+O', session.dialog)
-    session.type_name(dialog, bitmap)
+    session.type_name(dialog.wid, bitmap)
     session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
     session.dismiss_box(wid, "the warning after Alt+O")
     session.wait_for_shot("ADD to be usable", wid, menu, lambda s: button_look(s, ADD) == "red")
@@ -659,7 +515,7 @@ def road_keys(session, cli, wid):
         out.write(b"Hello\r\nworld")
     session.keys(wid, "F10", "Return")
     dialog = session.wait_for('the file dialog "Open" after F10 and Enter', session.dialog)
-    session.type_name(dialog, note)
+    session.type_name(dialog.wid, note)
     session.wait_for("the file dialog to close", lambda: session.window("Open") is None)
     session.wait_for("the title to be Tavrik again after Open", lambda: session.title(wid) == "Tavrik")
     text = os.path.join(session.work, "text.hex")
@@ -678,7 +534,8 @@ def road_given_file(session, cli, wid):
                           lambda s: s.ink_columns(x + 2, y + 2, x + w - 2, y + h - 2))
     session.shoot("given-file")
     session.tool("setxkbmap", "-layout", "de")
-    left, top = session.window("Tavrik")[1:3]
+    client = session.window("Tavrik").client
+    left, top = client.x, client.y
     session.click(left + x + 3, top + menu + y + 3)  # the caret before the first character
     session.focus(wid)
     for keys in (["keydown", "ISO_Level3_Shift", "key", "q", "keyup", "ISO_Level3_Shift"], ["key", "alt+q"],
@@ -727,7 +584,7 @@ def main(tavrik, cli, desktop, shots):
             os.makedirs(road_shots, exist_ok=True)
         session = Session(folder, desktop, shots=road_shots, **options)
         try:
-            wid = session.start(tavrik)[0]
+            wid = session.start(tavrik).wid
             session.park()
             road(session, cli, wid)
         except NoXServer as reason:
@@ -740,7 +597,7 @@ def main(tavrik, cli, desktop, shots):
         finally:
             if failed == folder and session.display:
                 # The whole screen, dialogs included, for whoever reads the failure.
-                session.tool("import", "-window", "root", os.path.join(folder, "screen.png"), check=False)
+                session.screenshot(os.path.join(folder, "screen.png"))
                 if session.last:
                     with open(os.path.join(folder, "last.ppm"), "wb") as out:
                         out.write(session.last.raw)
