@@ -39,7 +39,7 @@ inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{12} * 1024 * 1024;
 // No row of pixel data takes more than 4 bytes a pixel, padding included, so a
 // larger file is no picture of at most kMaxBmpPixels; the slack is for headers,
 // palette and a gap before the pixels. Bounds what a file is read into memory for.
-inline constexpr std::size_t kMaxBmpFileBytes = 4 * static_cast<std::size_t>(kMaxBmpPixels) + 64 * 1024;
+inline constexpr std::size_t kMaxBmpFileBytes = 4 * static_cast<std::size_t>(kMaxBmpPixels) + std::size_t{64} * 1024;
 
 // Decodes a whole .bmp file held in memory. Empty input yields an empty picture.
 // Throws EInvalidGraphic or EReadError (see below).
