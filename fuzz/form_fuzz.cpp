@@ -32,9 +32,9 @@ using Image = std::array<std::uint8_t, 504>;
 Image ExpectedImage(const std::uint8_t* data, std::size_t size) {
     const auto n = static_cast<std::ptrdiff_t>(std::min<std::size_t>(size, 1000));
     Image image{};
-    for (int b = 0; b < 6; ++b)
-        for (int c = 0; c < 84; ++c)
-            for (int k = 0; k < 8; ++k) {
+    for (std::ptrdiff_t b = 0; b < 6; ++b)
+        for (std::ptrdiff_t c = 0; c < 84; ++c)
+            for (std::ptrdiff_t k = 0; k < 8; ++k) {
                 const std::ptrdiff_t at = n - 12 * (8 * b + k + 1) + c / 8;
                 const std::uint8_t byte = at >= 0 ? data[at] : 0;
                 if ((byte >> (7 - c % 8)) & 1) image[static_cast<std::size_t>(84 * b + c)] |= 1u << k;

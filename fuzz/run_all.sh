@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS each, on a scratch copy of its seeds so that
-# the corpus in the repository stays as it is. Exits non-zero when any target
-# finds something (a crash, a sanitizer report, a failed check, a leak, a hang
-# or running out of memory); its reproducer and log are left in
-# BUILD_DIR/fuzz-results/TARGET/.
+# Runs every fuzz target for SECONDS each, JOBS targets at a time (default: one
+# a core), on a scratch copy of its seeds so that the corpus in the repository
+# stays as it is. Every seed is run first, however short SECONDS is. Exits
+# non-zero when any target finds something (a crash, a sanitizer report, a
+# failed check, a leak, a hang or running out of memory); its reproducer and
+# log are left in BUILD_DIR/fuzz-results/TARGET/.
 #
-# Usage: fuzz/run_all.sh BUILD_DIR SECONDS   (BUILD_DIR as made by fuzz/build.sh)
+# Usage: fuzz/run_all.sh BUILD_DIR SECONDS [JOBS]   (BUILD_DIR as made by fuzz/build.sh)
 set -euo pipefail
-if [ $# -ne 2 ]; then
-    echo "usage: $0 BUILD_DIR SECONDS" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+    echo "usage: $0 BUILD_DIR SECONDS [JOBS]" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 seconds=$2
+jobs=${3:-$(nproc)}
 results="$build/fuzz-results"
 
 base=/tmp
@@ -37,27 +39,53 @@ for target in "${targets[@]}"; do
     fi
 done
 
-failed=0
-for target in "${targets[@]}"; do
-    corpus="$scratch/$target/corpus"
+# One target's run; what it found goes to its summary, and a failure also
+# leaves a mark beside it.
+run() {
+    local target=$1 corpus="$scratch/$1/corpus" log="$results/$1/log" summary="$scratch/$1/summary" status=0
     mkdir -p "$corpus" "$scratch/$target/tmp" "$results/$target"
     for kind in ${seeds[$target]}; do cp "$here/corpus/$kind"/* "$corpus/"; done
-    log="$results/$target/log"
-    status=0
     TMPDIR="$scratch/$target/tmp" LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt" \
         nice -n 10 "$build/fuzz/$target" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=20000 \
         -print_final_stats=1 -artifact_prefix="$results/$target/" "$corpus" >"$log" 2>&1 || status=$?
+    local runs rate size artifacts
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     size=$(ls "$corpus" | wc -l)
     artifacts=$(find "$results/$target" -type f ! -name log | wc -l)
     if [ "$status" -ne 0 ] || [ "$artifacts" -ne 0 ]; then
-        failed=1
-        echo "$target: FOUND SOMETHING (exit $status); reproducer and log in $results/$target/"
-        grep -E -m 5 'ERROR|FUZZ_CHECK|FUZZ_FAIL|SUMMARY|runtime error' "$log" || tail -n 20 "$log"
+        echo "$target: FOUND SOMETHING (exit $status); reproducer and log in $results/$target/" >"$summary"
+        grep -E -m 5 'ERROR|FUZZ_CHECK|FUZZ_FAIL|SUMMARY|runtime error' "$log" >>"$summary" || tail -n 20 "$log" >>"$summary"
+        touch "$scratch/$target/failed"
+    elif ! grep -q 'INITED cov:' "$log"; then
+        # libFuzzer says INITED once it has run every seed.
+        echo "$target: its seeds were not all run; log in $results/$target/" >"$summary"
+        touch "$scratch/$target/failed"
     else
-        echo "$target: ok, ${runs:-?} runs, ${rate:-?} exec/s, corpus $size files"
+        echo "$target: ok, ${runs:-?} runs, ${rate:-?} exec/s, corpus $size files" >"$summary"
+    fi
+}
+
+running=0
+for target in "${targets[@]}"; do
+    if ((running == jobs)); then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    run "$target" &
+    running=$((running + 1))
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+    if [ -e "$scratch/$target/summary" ]; then
+        cat "$scratch/$target/summary"
+        [ ! -e "$scratch/$target/failed" ] || failed=1
+    else
+        echo "$target: its run did not finish"
+        failed=1
     fi
 done
 exit "$failed"
