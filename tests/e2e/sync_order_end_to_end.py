@@ -101,9 +101,10 @@ class SyncOrder(FolderCase):
         os.mkdir(logs)
         # Without /proc/self/fd an unnamed file cannot be named: the named file's way.
         forced = ["-e", "inject=access:error=ENOENT"] if named else []
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")  # the leak checker cannot run under ptrace
         done = subprocess.run(["strace", "-ff", "-qq", "-o", os.path.join(logs, "call"), "-e",
                                f"trace={CALLS},access", *forced, CLI, *args],
-                              cwd=self.dir, capture_output=True, text=True, timeout=60)
+                              cwd=self.dir, env=env, capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         calls = saving_thread([os.path.join(logs, n) for n in os.listdir(logs)], os.path.basename(target))
         shutil.rmtree(logs)
