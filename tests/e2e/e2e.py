@@ -2,6 +2,9 @@
 fresh folder for each case, and for the window an X display of its own, with
 openbox on it when asked and the X tools run against it."""
 
+import ctypes
+import ctypes.util
+import functools
 import os
 import select
 import shutil
@@ -85,6 +88,21 @@ def stop(proc):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+
+
+@functools.cache
+def xlib():
+    """libX11, for what no X tool tells: whether the pointer can be grabbed."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                                 ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
 
 
 class XSession:
@@ -240,7 +258,29 @@ class XSession:
 
     def click(self, x, y):
         self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        # A window manager holds the pointer still from the press until it has
+        # passed the press on, which takes it a while when busy (after a keymap
+        # change it rebinds its keys first). Meanwhile the keyboard is not held:
+        # moved away or typed at before then, the window would take the click
+        # for a drag or get the keys before it.
+        self.wait_for("the click to reach the window", self.pointer_free)
         self.park()
+
+    def pointer_free(self):
+        """Whether a client could grab the pointer now: nobody holds it, neither the window
+        manager with a press it has yet to pass on nor a window with its button down."""
+        x11 = xlib()
+        display = x11.XOpenDisplay(self.display.encode())
+        expect(display, f"cannot open the display {self.display}")
+        try:
+            async_mode, none, current_time = 1, 0, 0
+            grabbed = x11.XGrabPointer(display, x11.XDefaultRootWindow(display), False, 0, async_mode, async_mode,
+                                       none, none, current_time) == 0  # GrabSuccess
+            if grabbed:
+                x11.XUngrabPointer(display, current_time)
+            return grabbed
+        finally:
+            x11.XCloseDisplay(display)  # sends the ungrab
 
     def park(self):
         # Off the window, so no hover highlight is in the next screenshot.
