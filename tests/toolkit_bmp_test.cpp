@@ -550,6 +550,21 @@ TEST(EncodeOneBitBmp, WritesWhatTheDecoderReadsBack) {
     }
 }
 
+// The headers byte for byte, as the bitmaps prepare writes have them: fields a
+// decoder skips (the image size, the colours used) are in the file all the same.
+TEST(EncodeOneBitBmp, WritesEveryHeaderField) {
+    const std::string file = tavrik::EncodeOneBitBmp(84, 48, std::vector<bool>(84 * 48), 0xFFFFFF, 0x102030);
+    const Bytes expected = {
+        'B',  'M', 0x7E, 0x02, 0,    0,    0,    0, 0,    0,    0x3E, 0, 0, 0,  // file size 638, pixels at 62
+        0x28, 0,   0,    0,    0x54, 0,    0,    0, 0x30, 0,    0,    0,        // 40-byte header, 84 x 48 bottom-up
+        1,    0,   1,    0,    0,    0,    0,    0, 0x40, 0x02, 0,    0,  // 1 plane, 1 bit, no compression, 576 bytes
+        0,    0,   0,    0,    0,    0,    0,    0, 2,    0,    0,    0,  // no resolution, 2 colours used
+        2,    0,   0,    0,    0xFF, 0xFF, 0xFF, 0, 0x30, 0x20, 0x10, 0,  // 2 important; white, then 0x102030
+    };
+    ASSERT_EQ(file.size(), 638u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 62), expected);
+}
+
 // What the headers claim is told without decoding, for a refusal to say why.
 TEST(ClaimedBmpSize, ReadsTheHeadersAloneAndNothingElse) {
     Bmp huge;
