@@ -553,7 +553,8 @@ TEST(EncodeOneBitBmp, WritesWhatTheDecoderReadsBack) {
 // The headers byte for byte, as the bitmaps prepare writes have them: fields a
 // decoder skips (the image size, the colours used) are in the file all the same.
 TEST(EncodeOneBitBmp, WritesEveryHeaderField) {
-    const std::string file = tavrik::EncodeOneBitBmp(84, 48, std::vector<bool>(84 * 48), 0xFFFFFF, 0x102030);
+    const std::string file =
+        tavrik::EncodeOneBitBmp(84, 48, std::vector<bool>(std::size_t{84} * 48), 0xFFFFFF, 0x102030);
     const Bytes expected = {
         'B',  'M', 0x7E, 0x02, 0,    0,    0,    0, 0,    0,    0x3E, 0, 0, 0,  // file size 638, pixels at 62
         0x28, 0,   0,    0,    0x54, 0,    0,    0, 0x30, 0,    0,    0,        // 40-byte header, 84 x 48 bottom-up
