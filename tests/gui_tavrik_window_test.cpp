@@ -688,30 +688,21 @@ TEST_F(Window, WarnsOnlyAfterAnOpenThatSucceededWithABitmap) {
 TEST_F(Window, TheWarningIsAnApplicationModalWarningBoxWithOneOk) {
     dir_.Write("inverted.bmp", test::MonoBitmapFile(test::PatternPixels(6)));
     window_.ReportWarning = [this](const ErrorBox& box) { ShowWarningBox(box, &window_); };
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString caption, text;
-    Qt::TextFormat format = Qt::AutoText;
-    Qt::WindowModality modality = Qt::NonModal;
-    QList<QMessageBox::StandardButton> buttons;
+    test::SeenBox seen;
     test::WhenShown<QFileDialog>([&](QFileDialog& dialog) {
         test::WhenShown<QMessageBox>([&](QMessageBox& box) {
-            icon = box.icon();
-            caption = box.windowTitle();
-            text = box.text();
-            format = box.textFormat();
-            modality = box.windowModality();
-            for (QAbstractButton* button : box.buttons()) buttons.push_back(box.standardButton(button));
+            seen = test::Seen(box);
             box.accept();
         });
         test::Choose(dialog, dir_.File("inverted.bmp"));
     });
     Open1()->trigger();
-    EXPECT_EQ(icon, QMessageBox::Warning);
-    EXPECT_EQ(Text(caption), "Tool");
-    EXPECT_TRUE(text.startsWith(Q("\"" + dir_.File("inverted.bmp") + "\": the display shows it inverted: ")));
-    EXPECT_EQ(format, Qt::PlainText);
-    EXPECT_EQ(modality, Qt::ApplicationModal);
-    EXPECT_EQ(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    EXPECT_EQ(seen.Icon, QMessageBox::Warning);
+    EXPECT_EQ(Text(seen.Caption), "Tool");
+    EXPECT_TRUE(seen.Text.startsWith(Q("\"" + dir_.File("inverted.bmp") + "\": the display shows it inverted: ")));
+    EXPECT_EQ(seen.Format, Qt::PlainText);
+    EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
+    EXPECT_EQ(seen.Buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
     EXPECT_EQ(window_.Form().State.FileExt, ".bmp");
 }
 

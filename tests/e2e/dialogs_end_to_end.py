@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from e2e import SKIPPED, Failure, NoXServer, Rect, XSession, expect
+from e2e import SKIPPED, Failure, NoXServer, Rect, XSession, expect, read_listing
 
 WIDTH, HEIGHT = 84, 48
 TIMEOUT = 60
@@ -125,14 +125,6 @@ def make_bitmap(cli, folder, scratch):
     expect(result.returncode == 0, f"tavrik-cli prepare failed: {result.stderr}")
     expect(os.path.getsize(path) == 638, f"prepare wrote a {os.path.getsize(path)}-byte bitmap, not 638")
     return path
-
-
-def read_listing(path):
-    if not os.path.exists(path):
-        return None
-    with open(path, "rb") as handle:
-        data = handle.read()
-    return data if data.endswith(b":00000001FF\r\n") else None
 
 
 def drive(session, cli):

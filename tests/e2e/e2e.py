@@ -58,6 +58,15 @@ def expect(condition, message):
         raise Failure(message)
 
 
+def read_listing(path):
+    """A listing the window has written whole, end-of-file record included; None until then."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as handle:
+        data = handle.read()
+    return data if data.endswith(b":00000001FF\r\n") else None
+
+
 class Rect:
     def __init__(self, x, y, w, h):
         self.x, self.y, self.w, self.h = x, y, w, h

@@ -29,7 +29,7 @@ import subprocess
 import sys
 import tempfile
 
-from e2e import SKIPPED, Failure, NoXServer, XSession, expect
+from e2e import SKIPPED, Failure, NoXServer, XSession, expect, read_listing
 
 WIDTH, HEIGHT = 84, 48
 CLIENT_W, CLIENT_H = 388, 391
@@ -297,14 +297,6 @@ def picture_faults(shot, black):
         if (lum(p) > 64) if dark else (lum(p) < 192):
             wrong.append(((x, y), p))
     return wrong
-
-
-def read_listing(path):
-    if not os.path.exists(path):
-        return None
-    with open(path, "rb") as handle:
-        data = handle.read()
-    return data if data.endswith(b":00000001FF\r\n") else None
 
 
 def listed_image(path):

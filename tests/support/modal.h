@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -25,6 +26,21 @@ void WhenShown(std::function<void(T&)> answer) {
         if (shown != nullptr) answer(*shown);
     });
     timer->start(10);
+}
+
+// What a shown message box says and how it behaves, taken before it is answered.
+struct SeenBox {
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QString Caption, Text;
+    Qt::TextFormat Format = Qt::AutoText;
+    Qt::WindowModality Modality = Qt::NonModal;
+    QList<QMessageBox::StandardButton> Buttons;
+};
+
+inline SeenBox Seen(const QMessageBox& box) {
+    SeenBox seen{box.icon(), box.windowTitle(), box.text(), box.textFormat(), box.windowModality(), {}};
+    for (QAbstractButton* button : box.buttons()) seen.Buttons.push_back(box.standardButton(button));
+    return seen;
 }
 
 // Picks `path` in a shown file dialog and presses its Open button. The dialog
