@@ -65,6 +65,42 @@ TEST(ReplaceFile, TakesEveryNameTheFileSystemTakes) {
                      "Cannot create file \"" + tooLong + "\". File name too long");
 }
 
+// Files made ready together change nothing until each is put in place, and
+// one that cannot be made ready leaves the others' targets as they were.
+TEST(StagedFile, ChangesNothingUntilPublishedAndLeavesNothingWhenDropped) {
+    test::TempDir dir;
+    dir.Write("out.hex", "old listing");
+    dir.Write("out.d", "old rule");
+    {
+        StagedFile listing(dir.File("out.hex"), "new listing");
+        StagedFile rule(dir.File("out.d"), "new rule");
+        EXPECT_EQ(dir.Read("out.hex"), "old listing");
+        rule.Publish();
+        EXPECT_EQ(dir.Read("out.d"), "new rule");
+        EXPECT_EQ(dir.Read("out.hex"), "old listing");
+        listing.Publish();
+    }
+    EXPECT_EQ(dir.Read("out.hex"), "new listing");
+    {
+        StagedFile listing(dir.File("out.hex"), "unpublished");
+        EXPECT_THROW(StagedFile(dir.File("no/folder/out.d"), "x"), EFCreateError);
+    }
+    EXPECT_EQ(dir.Read("out.hex"), "new listing");
+    EXPECT_EQ(dir.Listing(), "out.d out.hex") << "no temporary file is left behind";
+}
+
+TEST(WrittenPath, IsTheSameForEveryNameOfOneTarget) {
+    test::TempDir dir;
+    fs::create_directory(dir.File("sub"));
+    fs::create_symlink("sub/missing.hex", dir.File("link.hex"));
+    test::ScopedChdir here(dir.Path());
+    const std::string target = WrittenPath("sub/missing.hex");
+    EXPECT_EQ(target, fs::canonical(dir.Path()).string() + "/sub/missing.hex");
+    for (const char* name : {"./sub/missing.hex", "sub/../sub/missing.hex", "link.hex", "sub//missing.hex"})
+        EXPECT_EQ(WrittenPath(name), target) << name;
+    EXPECT_NE(WrittenPath("sub/other.hex"), target);
+}
+
 TEST(ReplaceFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     test::TempDir dir;

@@ -1,6 +1,7 @@
 #include "cli/convert.h"
 
 #include <functional>
+#include <optional>
 
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
@@ -132,17 +133,36 @@ std::string BlockBytes(const ConvertRequest& request, const std::vector<DataBloc
 // The name a step's errors are reported with: standard output has none.
 std::string StepName(const std::string& output) { return output == kStandardStream ? "" : output; }
 
-// Written last, once the output is: a build tool then never sees a dependency
-// line for an output that is not there.
-bool WriteDepfile(Driver& driver, const ConvertRequest& request, const std::string& output) {
-    if (request.Depfile.empty()) return true;
-    return driver.Run(request.Depfile, [&] { ReplaceFile(request.Depfile, DepfileText(output, request.Files)); });
+// What is refused before anything is done: an output or a depfile that would
+// take an input's or each other's place, and names the depfile cannot hold.
+// Sets the depfile's rule, left empty without one.
+bool CheckOutputs(Driver& driver, const ConvertRequest& request, const std::string& output, std::string& rule) {
+    const bool placed = driver.Run("", [&] {
+        if (output != kStandardStream) RefuseOutputAmongInputs(output, request.Files);
+        if (request.Depfile.empty()) return;
+        RefuseOutputAmongInputs(request.Depfile, request.Files);
+        RefuseDepfileAsOutput(request.Depfile, output);
+    });
+    return placed &&
+           (request.Depfile.empty() || driver.Run(request.Depfile, [&] { rule = DepfileText(output, request.Files); }));
 }
 
-// The inputs that no output may replace.
-void RefuseOutputsAmongInputs(const ConvertRequest& request, const std::string& output) {
-    if (output != kStandardStream) RefuseOutputAmongInputs(output, request.Files);
-    if (!request.Depfile.empty()) RefuseOutputAmongInputs(request.Depfile, request.Files);
+// Writes the output and its rule. Both are made ready beside their targets
+// before either is put in place, so that a failure while they are made ready
+// changes neither; the rule goes first and the output last, so that the one
+// failure left, the output's own rename, leaves the earlier output, older than
+// its inputs, which make and ninja take as out of date.
+bool Deliver(Driver& driver, const ConvertRequest& request, const std::string& output, const std::string& bytes,
+             const std::string& rule) {
+    if (output == kStandardStream) return driver.Run("", [&] { WriteOutput(output, bytes); });
+    std::optional<StagedFile> listing;
+    std::optional<StagedFile> depfile;
+    if (!driver.Run(output, [&] { listing.emplace(output, bytes); })) return false;
+    if (!request.Depfile.empty()) {
+        if (!driver.Run(request.Depfile, [&] { depfile.emplace(request.Depfile, rule); })) return false;
+        if (!driver.Run(request.Depfile, [&] { depfile->Publish(); })) return false;
+    }
+    return driver.Run(output, [&] { listing->Publish(); });
 }
 
 }  // namespace
@@ -151,8 +171,8 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "temp", form.ImageListingName);
-    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return ExitStatus::Failed;
-    if (request.Form == OutputForm::Hex) form.ImageListingName = output;
+    std::string rule;
+    if (!CheckOutputs(driver, request, output, rule)) return ExitStatus::Failed;
     for (const std::string& file : request.Files) {
         // --as-is takes the bytes as they are meant, without a word.
         if (request.AsIs || ExtractFileExt(file) != ".bmp") continue;  // Open names a wrong extension
@@ -165,31 +185,27 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
         if (!driver.OpenBitmap(file)) return ExitStatus::Failed;
         if (!driver.Run(file, [&] { form.Button1Click(); })) return ExitStatus::Failed;
     }
-    const bool toFile = output != kStandardStream;
-    if (request.Form == OutputForm::Hex && toFile)
-        return ExitStatusOf(driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output));
-
+    std::string bytes;
     const bool done = driver.Run(StepName(output), [&] {
-        CloseImageListing(form.State, form.RichEdit2);
-        if (request.Form == OutputForm::Hex)
-            return WriteOutput(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
+        CloseImageListing(form.State, form.RichEdit2);  // as SAVE closes the batch
+        if (request.Form == OutputForm::Hex) return void(bytes = form.RichEdit2.FileBytes());  // what SAVE writes
         const HexBatch batch = ListedBatch(form);
         const std::vector<ListedImage> images = ImagesOf(batch);
         std::vector<DataBlock> blocks;
         for (std::size_t i = 0; i < images.size(); ++i)
             blocks.push_back(
                 {request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
-        WriteOutput(output, BlockBytes(request, blocks, kImageHeader));
+        bytes = BlockBytes(request, blocks, kImageHeader);
     });
-    return ExitStatusOf(done && WriteDepfile(driver, request, output));
+    return ExitStatusOf(done && Deliver(driver, request, output, bytes, rule));
 }
 
 ExitStatus ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "text", form.TextListingName);
-    if (!driver.Run("", [&] { RefuseOutputsAmongInputs(request, output); })) return ExitStatus::Failed;
-    if (request.Form == OutputForm::Hex) form.TextListingName = output;
+    std::string rule;
+    if (!CheckOutputs(driver, request, output, rule)) return ExitStatus::Failed;
     if (!driver.Run("", [&] { form.FormCreate(); })) return ExitStatus::Failed;
     const std::string& file = request.Files.front();
     if (!driver.OpenText(file)) return ExitStatus::Failed;
@@ -211,21 +227,17 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
             return ExitStatus::Failed;
         }
     }
-    const bool toFile = output != kStandardStream;
-    if (request.Form == OutputForm::Hex && toFile)
-        return ExitStatusOf(driver.Run(output, [&] { form.Speed2Click(); }) && WriteDepfile(driver, request, output));
-
+    std::string bytes;
     const bool done = driver.Run(StepName(output), [&] {
-        BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);
-        if (request.Form == OutputForm::Hex)
-            return WriteOutput(output, form.RichEdit2.FileBytes());  // the same bytes as SAVE
+        BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);                          // as SAVE builds it
+        if (request.Form == OutputForm::Hex) return void(bytes = form.RichEdit2.FileBytes());  // what SAVE writes
         HexBatch batch = ListedBatch(form);
         if (batch.Segments.size() != 1) throw Exception("The text listing is not one run of bytes");
         HexSegment& segment = batch.Segments.front();
         const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
-        WriteOutput(output, BlockBytes(request, blocks, kTextHeader));
+        bytes = BlockBytes(request, blocks, kTextHeader);
     });
-    return ExitStatusOf(done && WriteDepfile(driver, request, output));
+    return ExitStatusOf(done && Deliver(driver, request, output, bytes, rule));
 }
 
 }  // namespace tavrik

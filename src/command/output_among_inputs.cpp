@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "toolkit/errors.h"
+#include "toolkit/safe_file.h"
 
 namespace tavrik {
 
@@ -16,6 +17,16 @@ void RefuseOutputAmongInputs(const std::string& output, const std::vector<std::s
         message += input + "\" and would be lost: nothing was written; choose another output name";
         throw Exception(message);
     }
+}
+
+void RefuseDepfileAsOutput(const std::string& depfile, const std::string& output) {
+    struct stat one {};
+    struct stat other {};
+    const bool bothExist = ::stat(depfile.c_str(), &one) == 0 && ::stat(output.c_str(), &other) == 0;
+    const bool hardLinked = bothExist && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    if (!hardLinked && WrittenPath(depfile) != WrittenPath(output)) return;
+    throw Exception("The dependency file \"" + depfile + "\" is the output \"" + output +
+                    "\": nothing was written; choose another name for it");
 }
 
 }  // namespace tavrik

@@ -118,7 +118,7 @@ constexpr CommandDeclaration kCommands[] = {
              "--format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
              "header with one array per image (temp.h, text.h). -o - writes to\n"
              "standard output; --depfile FILE writes the Make rule \"OUT: IN...\" for\n"
-             "Make and Ninja once OUT is written.\n"},
+             "GNU make and Ninja along with OUT.\n"},
     {.Name = "check",
      .Operands = "LISTING.hex",
      .Reads = {.Extensions = kListings},

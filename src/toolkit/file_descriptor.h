@@ -20,6 +20,11 @@ public:
         fd_ = -1;
         return fd;
     }
+    // Closes the descriptor held, if any, and holds `fd`.
+    void Reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, for the caller to see the outcome; -1 with errno on failure.
     int Close() {
         const int result = ::close(fd_);

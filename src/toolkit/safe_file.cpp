@@ -131,10 +131,10 @@ bool TakeOver(int fd, const struct stat& old) {
 
 // Puts the complete file in the target's place: the only step that changes what
 // the target holds, so every failure before it leaves the earlier file.
-void Publish(NewFile& file, int folder, const Target& target, const std::string& fullPath) {
-    const std::string name = target.path.filename().string();
+void PutInPlace(NewFile& file, int folder, const fs::path& target, bool existed, const std::string& fullPath) {
+    const std::string name = target.filename().string();
     if (file.name.empty()) {
-        if (!target.existing) {
+        if (!existed) {
             if (LinkUnnamed(file.fd, folder, name)) return;
             if (errno != EEXIST) throw EFCreateError(fullPath, OsErrorText(errno));
         }
@@ -143,8 +143,10 @@ void Publish(NewFile& file, int folder, const Target& target, const std::string&
     if (::renameat(folder, file.name.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(folder, file.name.c_str(), 0);
+        file.name.clear();
         throw EFCreateError(fullPath, OsErrorText(error));
     }
+    file.name.clear();  // the target's name now
 }
 
 // After the rename the new file is in place: a folder that cannot be synced
@@ -160,37 +162,69 @@ void SyncFolder(int folder, const std::string& folderPath, const std::string& fu
 
 }  // namespace
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-    bool given = false;
-    ReplaceFile(path, [&]() -> std::string_view {
-        if (given) return {};
-        given = true;
-        return bytes;
-    });
+std::string WrittenPath(const std::string& path) {
+    const fs::path at = FollowLinks(ExpandFileName(path));
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(at.parent_path(), error);
+    return ((error ? at.parent_path() : folder) / at.filename()).string();
 }
 
-void ReplaceFile(const std::string& path, const std::function<std::string_view()>& next) {
-    const std::string fullPath = ExpandFileName(path);
-    const Target target = CheckTarget(fullPath);
-    const std::string folderPath = target.path.parent_path().string();
+StagedFile::StagedFile(const std::string& path, const std::function<std::string_view()>& next)
+    : fullPath_(ExpandFileName(path)) {
+    const Target target = CheckTarget(fullPath_);
+    target_ = target.path.string();
+    existed_ = target.existing.has_value();
     // O_PATH: a folder that may be written but not listed still takes the file.
-    const FileDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) throw EFCreateError(fullPath, OsErrorText(errno));
+    folder_.Reset(::open(target.path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder_.get() < 0) throw EFCreateError(fullPath_, OsErrorText(errno));
 
-    const mode_t mode = target.existing ? (target.existing->st_mode & 0777) : 0666;  // the umask applies
-    NewFile file = CreateNewFile(folder.get(), mode, fullPath);
-    FileDescriptor closer(file.fd);
-    bool written = !target.existing || TakeOver(file.fd, *target.existing);
-    for (std::string_view piece = written ? next() : std::string_view(); written && !piece.empty(); piece = next())
-        written = WriteAll(file.fd, piece);
-    written = written && ::fsync(file.fd) == 0;
+    const mode_t mode = existed_ ? (target.existing->st_mode & 0777) : 0666;  // the umask applies
+    NewFile file = CreateNewFile(folder_.get(), mode, fullPath_);
+    file_.Reset(file.fd);
+    name_ = std::move(file.name);
+    bool written = !existed_ || TakeOver(file_.get(), *target.existing);
+    try {
+        for (std::string_view piece = written ? next() : std::string_view(); written && !piece.empty(); piece = next())
+            written = WriteAll(file_.get(), piece);
+    } catch (...) {
+        Discard();  // the pieces' own error, with nothing left behind
+        throw;
+    }
+    written = written && ::fsync(file_.get()) == 0;
     // A named file is closed before the rename, so that a late write error is still seen.
-    if (!written || (!file.name.empty() && closer.Close() != 0)) {
-        if (!file.name.empty()) ::unlinkat(folder.get(), file.name.c_str(), 0);
+    if (!written || (!name_.empty() && file_.Close() != 0)) {
+        Discard();
         throw EOutOfResources(kSaveFailed);
     }
-    Publish(file, folder.get(), target, fullPath);
-    SyncFolder(folder.get(), folderPath, fullPath);
+}
+
+StagedFile::StagedFile(const std::string& path, std::string_view bytes)
+    : StagedFile(path, [bytes, given = false]() mutable -> std::string_view {
+          if (given) return {};
+          given = true;
+          return bytes;
+      }) {}
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() {
+    if (!name_.empty()) ::unlinkat(folder_.get(), name_.c_str(), 0);
+    name_.clear();
+    file_.Reset(-1);  // an unnamed file goes with its descriptor
+}
+
+void StagedFile::Publish() {
+    NewFile file{file_.get(), name_};
+    name_.clear();  // from here on PutInPlace answers for the name
+    PutInPlace(file, folder_.get(), target_, existed_, fullPath_);
+    file_.Reset(-1);
+    SyncFolder(folder_.get(), fs::path(target_).parent_path().string(), fullPath_);
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) { StagedFile(path, bytes).Publish(); }
+
+void ReplaceFile(const std::string& path, const std::function<std::string_view()>& next) {
+    StagedFile(path, next).Publish();
 }
 
 }  // namespace tavrik

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/file_descriptor.h"
+
 namespace tavrik {
 
 // Replaces the file at `path` with exactly `bytes`, so that a failure at any point
@@ -19,6 +21,37 @@ namespace tavrik {
 // new file is in place nothing raises: a folder that cannot be synced is a
 // warning (see Warn).
 void ReplaceFile(const std::string& path, std::string_view bytes);
+
+// The new bytes of a file, written and synced beside it, that take its place
+// only on Publish: several files can be made ready first and then put in
+// place one after another, so that a failure while any is made ready changes
+// none. Dropped unpublished, it leaves nothing behind. The constructors raise
+// what ReplaceFile raises before the rename, Publish what it raises after.
+class StagedFile {
+public:
+    StagedFile(const std::string& path, std::string_view bytes);
+    StagedFile(const std::string& path, const std::function<std::string_view()>& next);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    void Publish();
+
+private:
+    void Discard();
+
+    std::string fullPath_;
+    std::string target_;  // the name a chain of symbolic links ends at
+    bool existed_ = false;
+    FileDescriptor folder_{-1};
+    FileDescriptor file_{-1};
+    std::string name_;  // the new file's own name; empty while it has none
+};
+
+// The file a replacement of `path` writes: symbolic links followed to the name
+// they end at, in its folder's canonical path. Two paths that give the same
+// one are the same file, whether it exists or not.
+std::string WrittenPath(const std::string& path);
 
 // The same, the bytes handed over piece by piece: each call of `next` gives the
 // next piece, and an empty one ends them. A large text need not be held twice.
