@@ -59,6 +59,7 @@ TEST(ListImage, FortySixImagesFitTheListingAndTheFirstLineOfTheNextDoesNot) {
     TRichEdit listing;
     for (int image = 0; image < 46; ++image) ListBytes(u, listing, 0x5A);
     EXPECT_EQ(listing.Length(), 46 * 1424);
+    EXPECT_EQ(kImageListingLength, 1424u);
     EXPECT_THROW_MSG(ListBytes(u, listing, 0x5A), EOutOfResources, "RichEdit line insertion error");
     EXPECT_EQ(listing.LineCount(), 46 * 32);
     EXPECT_EQ(u.AddrHigh * 256 + u.AddrLow, 46 * 504 + 16) << "the refused record's bytes were counted";

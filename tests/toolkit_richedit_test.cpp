@@ -43,6 +43,34 @@ TEST(TRichEdit, AddsLinesAfterABreakOrBehindALastLineWithout) {
     EXPECT_EQ(pane.Line(1), U"Z");
 }
 
+// Lines added at once leave the pane as adding them one by one does: behind a
+// last line without a break, and where only some of them fit.
+TEST(TRichEdit, AddsLinesAtOnceAsOneByOne) {
+    const std::u32string filler(TRichEdit::kInitialCapacity - 9, U'x');
+    const std::u32string starts[] = {U"", U"a\r\n", U"typed", filler};
+    for (const std::u32string& start : starts) {
+        SCOPED_TRACE(start.size());
+        TRichEdit atOnce;
+        TRichEdit oneByOne;
+        atOnce.SetText(start);
+        oneByOne.SetText(start);
+        bool refused = false;
+        try {
+            atOnce.AddLines(U"L1\r\nL2\r\nL3\r\n");
+        } catch (const EOutOfResources&) {
+            refused = true;
+        }
+        bool refusedOneByOne = false;
+        try {
+            for (const char* line : {"L1", "L2", "L3"}) oneByOne.AddLine(line);
+        } catch (const EOutOfResources&) {
+            refusedOneByOne = true;
+        }
+        EXPECT_EQ(refused, refusedOneByOne);
+        EXPECT_EQ(atOnce.Text(), oneByOne.Text());
+    }
+}
+
 TEST(TRichEdit, DeletesALineWithItsBreak) {
     TRichEdit pane;
     pane.SetText(U"L1\r\nL2\r\n");

@@ -109,6 +109,26 @@ TEST(ReadWholeFile, NamesTheFullPathAndTheReasonWhenItCannotOpen) {
 }
 
 // A device would be read until memory runs out, a FIFO would block the open.
+// Every step that reads the file while the snapshot lives sees the bytes it
+// read, whatever becomes of the file, by any name of the same path.
+TEST(FileSnapshot, ServesTheBytesReadOnceUntilItEnds) {
+    test::TempDir dir;
+    test::ScopedChdir here(dir.Path());
+    dir.Write("p.bmp", "first bytes");
+    {
+        const FileSnapshot snapshot("p.bmp", 100);
+        std::filesystem::remove(dir.File("p.bmp"));
+        EXPECT_EQ(ReadWholeFile(dir.File("p.bmp"), 100), "first bytes");
+        EXPECT_EQ(ReadWholeFile("p.bmp", 4), "first") << "the limit's one byte more, as from the file";
+        EXPECT_EQ(BlockRead("p.bmp", 5), std::vector<std::uint8_t>({'f', 'i', 'r', 's', 't'}));
+        EXPECT_THROW(ReadWholeFile("p.bmp", 1000), EFOpenError) << "more than it holds comes from the file";
+        EXPECT_THROW(ReadWholeFile("other.bmp"), EFOpenError);
+    }
+    dir.Write("p.bmp", "second");
+    EXPECT_EQ(ReadWholeFile("p.bmp"), "second");
+    EXPECT_THROW(FileSnapshot("missing.bmp", 100), EFOpenError);
+}
+
 TEST(ReadWholeFile, RefusesDevicesAndFifosAtOnce) {
     test::TempDir dir;
     std::filesystem::create_symlink("/dev/zero", dir.File("zero.txt"));

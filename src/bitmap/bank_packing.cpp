@@ -1,5 +1,7 @@
 #include "bitmap/bank_packing.h"
 
+#include <algorithm>
+
 #include "bitmap/bit_text.h"
 #include "display/geometry.h"
 #include "hex/records.h"
@@ -44,20 +46,39 @@ public:
         return pane_.SelText();
     }
 
+    // The row where it stands when each of its 84 reads is a digit, for them
+    // to be read at once; nothing otherwise, for them to be read one by one.
+    const char32_t* DigitRow() {
+        if (!direct_) return nullptr;
+        const std::u32string_view text = pane_.Text();
+        if (rowStart_ + kBitTextLineLength > text.size()) return nullptr;
+        const char32_t* row = text.data() + rowStart_;
+        for (int at = 0; at < kBitTextLineLength; at += 2)
+            if (row[at] < U'0' || row[at] > U'9') return nullptr;
+        lastRead_ = kBitTextLineLength - 2;
+        digitRow_ = true;
+        return row;
+    }
+
     void RowDone() {
         if (!direct_) {
             pane_.DeleteLine(0);
             return;
         }
-        const std::size_t lineBreak = pane_.Text().find(kLineBreak, rowStart_);
-        rowStart_ = lineBreak == std::u32string::npos ? pane_.Text().size() : lineBreak + kLineBreak.size();
+        const std::u32string_view text = pane_.Text();
+        // A row of digits has no break before its end, where a bit text line's stands.
+        const std::size_t end = rowStart_ + kBitTextLineLength;
+        const bool breakAtEnd = digitRow_ && text.substr(std::min(end, text.size())).starts_with(kLineBreak);
+        digitRow_ = false;
+        const std::size_t lineBreak = breakAtEnd ? end : text.find(kLineBreak, rowStart_);
+        rowStart_ = lineBreak == std::u32string::npos ? text.size() : lineBreak + kLineBreak.size();
         ++rowsRead_;
     }
 
     // The deletions and the selection that reading row by row leaves.
     void Finish() {
         if (!direct_) return;
-        pane_.DeleteFirstLines(rowsRead_);
+        pane_.DeleteBefore(rowStart_);  // the rows read, each up to its break
         pane_.SetSelStart(lastRead_);
     }
 
@@ -68,6 +89,7 @@ private:
     std::size_t rowStart_ = 0;
     int rowsRead_ = 0;
     int lastRead_ = 0;
+    bool digitRow_ = false;
 };
 
 }  // namespace
@@ -99,6 +121,17 @@ void PackBanks(Unit7& u, TRichEdit& source) {
 
         while (u.BitRowNo != kBankRows) {
             u.BitRowNo = u.BitRowNo + 1;
+            // As the reads one by one below would leave it, but in one pass.
+            if (const char32_t* row = rows.DigitRow()) {
+                const auto bit = static_cast<std::uint8_t>(1 << (u.BitRowNo - 1));
+                for (int column = 1; column <= kDisplayColumns; ++column) {
+                    // Without a branch: the bits of a picture are as good as random to a predictor.
+                    const auto set = static_cast<std::uint8_t>(row[std::size_t{2} * Place(column - 1)] != U'1');
+                    u.BankBuf[Place(column)] |= static_cast<std::uint8_t>(bit * set);
+                }
+                u.ColumnNo = kDisplayColumns;
+                u.TextPos = kBitTextLineLength;
+            }
             while (u.TextPos != kBitTextLineLength) {
                 u.ColumnNo = u.ColumnNo + 1;
                 const std::u32string_view read = rows.Read(u.TextPos);

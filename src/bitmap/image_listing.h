@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "display/geometry.h"
@@ -11,6 +12,9 @@ namespace tavrik {
 
 inline constexpr int kImageRecords = kDisplayImageBytes / kRecordBytes + 1;  // 31 of 16 bytes and one of 8
 static_assert(kDisplayImageBytes % kRecordBytes == kShortRecordBytes);
+// The characters of one image's records in the listing pane, line breaks included.
+inline constexpr std::size_t kImageListingLength = std::size_t{kImageRecords - 1} * (kFullRecordTextLength + 2) +
+                                                   (kFullRecordTextLength - 2 * (kRecordBytes - kShortRecordBytes)) + 2;
 
 // Refuses, before anything changes, an image whose records would reach beyond
 // the 16-bit addresses that a data record can carry.

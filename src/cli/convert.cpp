@@ -1,5 +1,6 @@
 #include "cli/convert.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "text/text_listing.h"
 #include "text/text_scan.h"
 #include "text/text_warnings.h"
+#include "toolkit/bmp.h"
 #include "toolkit/runtime.h"
 #include "toolkit/safe_file.h"
 
@@ -173,15 +175,22 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
     const std::string output = OutputName(request, "temp", form.ImageListingName);
     std::string rule;
     if (!CheckOutputs(driver, request, output, rule)) return ExitStatus::Failed;
-    for (const std::string& file : request.Files) {
-        // --as-is takes the bytes as they are meant, without a word.
-        if (request.AsIs || ExtractFileExt(file) != ".bmp") continue;  // Open names a wrong extension
-        bool inverted = false;
-        if (!driver.Run(file, [&] { inverted = RefuseMisreadBitmap(file); })) return ExitStatus::Failed;
-        if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
-    }
     if (!driver.Run("", [&] { form.FormCreate(); })) return ExitStatus::Failed;
+    // Grown image by image, the listing would move into fresh memory again and again.
+    form.RichEdit2.Reserve(std::min(request.Files.size() * kImageListingLength + kEndOfFileRecord.size() + 2,
+                                    static_cast<std::size_t>(form.RichEdit2.Capacity())));
     for (const std::string& file : request.Files) {
+        // Read once: the check and Open see the same bytes, and nothing is
+        // written before the last bitmap is in.
+        std::optional<FileSnapshot> bytes;
+        if (ExtractFileExt(file) == ".bmp" &&  // Open names a wrong extension
+            !driver.Run(file, [&] { bytes.emplace(file, kMaxBmpFileBytes); }))
+            return ExitStatus::Failed;
+        // --as-is takes the bytes as they are meant, without a word.
+        bool inverted = false;
+        if (bytes && !request.AsIs && !driver.Run(file, [&] { inverted = RefuseMisreadBitmap(file); }))
+            return ExitStatus::Failed;
+        if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
         if (!driver.OpenBitmap(file)) return ExitStatus::Failed;
         if (!driver.Run(file, [&] { form.Button1Click(); })) return ExitStatus::Failed;
     }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
+#include <span>
 
 #include "bitmap/bit_text.h"
 #include "display/geometry.h"
@@ -57,7 +57,7 @@ std::string FirstBytes(const std::string& path) {
     return bytes;
 }
 
-std::string WhyListingMisreads(const Bitmap& bitmap, const std::string& path) {
+std::string WhyListingMisreads(const Bitmap& bitmap, std::size_t fileSize) {
     std::string why;
     const auto add = [&why](const std::string& problem) { why += (why.empty() ? "" : "; ") + problem; };
     if (bitmap.Width != kDisplayColumns || bitmap.Height != kDisplayRows)
@@ -67,7 +67,7 @@ std::string WhyListingMisreads(const Bitmap& bitmap, const std::string& path) {
     if (bitmap.Compressed) add("its pixels are compressed");
     if (bitmap.TopDown) add("its rows are stored top row first");
     if (why.empty()) {
-        const auto read = std::min<std::uintmax_t>(std::filesystem::file_size(path), kBitTextReadSize);
+        const auto read = std::min<std::size_t>(fileSize, kBitTextReadSize);
         if (bitmap.PixelOffset + kBitTextRowsSize != read)
             add("its pixel rows begin at byte " + std::to_string(bitmap.PixelOffset) +
                 ", the listing takes them from byte " + std::to_string(read - kBitTextRowsSize));
@@ -78,12 +78,16 @@ std::string WhyListingMisreads(const Bitmap& bitmap, const std::string& path) {
 }  // namespace
 
 BitmapFit FitOfBitmap(const std::string& path) {
+    std::string bytes;
     Bitmap bitmap;
-    ReadingAPicture(path, [&] { bitmap = ReadBmpFile(path); });
+    ReadingAPicture(path, [&] {
+        bytes = ReadWholeFile(path, kMaxBmpFileBytes);
+        bitmap = DecodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    });
     if (bitmap.Empty()) return {};  // an empty file: the bit text step says it is too short
-    BitmapFit fit{WhyListingMisreads(bitmap, path)};
+    BitmapFit fit{WhyListingMisreads(bitmap, bytes.size())};
     // Only where the listing holds the file's bits is their palette the picture's.
-    fit.ShownInverted = fit.Misreads.empty() && DotsOfBitmap(bitmap).ShownInverted;
+    fit.ShownInverted = fit.Misreads.empty() && PaletteShowsInverted(bitmap);
     return fit;
 }
 

@@ -20,8 +20,9 @@ struct BitmapFit {
     bool ShownInverted = false;
 };
 
-// Reads the file once. A file that is no bitmap raises the picture reader's
-// error, named as by ReadingAPicture.
+// Reads the file once (see FileSnapshot for reading it once with Open). A file
+// that is no bitmap raises the picture reader's error, named as by
+// ReadingAPicture.
 BitmapFit FitOfBitmap(const std::string& path);
 
 // A file name as one word of a shell command to copy: as it is when it holds

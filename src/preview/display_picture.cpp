@@ -1,5 +1,6 @@
 #include "preview/display_picture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -103,22 +104,30 @@ SourceDots DotsOfBitmap(const Bitmap& bitmap) {
         out.Note = "it has " + std::to_string(bitmap.BitCount) +
                    " bits per pixel, and tavrik reads every bitmap as one bit per pixel: save it as an "
                    "84 x 48 one-bit bitmap first";
-    bool darkSet = false, lightClear = false;
     for (int r = 0; r < kDisplayRows; ++r)
         for (int c = 0; c < kDisplayColumns; ++c) {
             const std::size_t at = static_cast<std::size_t>(r) * kDisplayColumns + static_cast<std::size_t>(c);
             const bool light = IsLight(bitmap.Pixels[at]);
-            const bool bit = oneBit ? bitmap.Bits[at] != 0 : light;
-            out.Picture.Set(c, r, bit);
+            out.Picture.Set(c, r, oneBit ? bitmap.Bits[at] != 0 : light);
             out.Looks.Set(c, r, !light);
-            darkSet = darkSet || (bit && !light);
-            lightClear = lightClear || (!bit && light);
         }
-    // Each bit value has one colour, and a value no pixel has tells nothing: a
-    // blank picture on a dark entry 0 is inverted too. Both entries of one
-    // colour over both values is neither way round.
-    out.ShownInverted = oneBit && !darkSet && !lightClear;
+    out.ShownInverted = PaletteShowsInverted(bitmap);
     return out;
+}
+
+bool PaletteShowsInverted(const Bitmap& bitmap) {
+    if (bitmap.Bits.empty()) return false;
+    // Every pixel of a bit value has its palette entry's colour, so the first
+    // one tells; a value no pixel has tells nothing: a blank picture on a dark
+    // entry 0 is inverted too. Both entries of one colour over both values is
+    // neither way round.
+    for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{1}}) {
+        const auto first = std::find(bitmap.Bits.begin(), bitmap.Bits.end(), value);
+        if (first == bitmap.Bits.end()) continue;
+        const bool light = IsLight(bitmap.Pixels[static_cast<std::size_t>(first - bitmap.Bits.begin())]);
+        if (light != (value == 1)) return false;  // a dark set bit or a light clear one
+    }
+    return true;
 }
 
 Comparison Compare(const DotPicture& listing, const DotPicture& source) {

@@ -47,6 +47,10 @@ struct SourceDots {
 // Raises Exception when the bitmap is not 84 x 48.
 SourceDots DotsOfBitmap(const Bitmap& bitmap);
 
+// SourceDots::ShownInverted of a bitmap of any size, worked out from its
+// palette alone.
+bool PaletteShowsInverted(const Bitmap& bitmap);
+
 struct Comparison {
     int Differing = 0;  // of 4032 dots
     int FirstColumn = -1, FirstRow = -1;

@@ -190,8 +190,11 @@ std::size_t PixelOffset(Bytes file, std::uint32_t offBits, std::size_t headersEn
     return offBits;
 }
 
-std::uint32_t Lookup(const Palette& palette, std::uint32_t index) {
-    if (index >= palette.size()) throw EInvalidGraphic();
+[[noreturn]] void RefuseIndex() { throw EInvalidGraphic(); }
+
+// Inline, the throw kept out of the way: it runs for every pixel.
+inline std::uint32_t Lookup(const Palette& palette, std::uint32_t index) {
+    if (index >= palette.size()) RefuseIndex();
     return palette[index];
 }
 
@@ -240,6 +243,25 @@ void DecodeRows(Bytes file, std::size_t at, const Header& h, const Palette& pale
         const std::int64_t outRow = h.topDown ? r : h.height - 1 - r;
         std::uint32_t* dst = out.Pixels.data() + static_cast<std::size_t>(outRow) * width;
         std::uint8_t* bits = out.Bits.data() + (h.bpp == 1 ? static_cast<std::size_t>(outRow) * width : 0);
+        if (h.bpp == 1 && palette.size() >= 2) {  // the display's own kind, read for every bitmap it is given
+            const std::uint32_t colours[2] = {palette[0], palette[1]};
+            std::size_t x = 0;
+            for (; x + 8 <= width; x += 8) {  // a byte at a time, its eight pixels written out
+                const std::uint8_t byte = row[x / 8];
+                const auto put = [&](std::size_t k) {
+                    const auto index = static_cast<std::uint8_t>(byte >> (7 - k) & 1);
+                    dst[x + k] = colours[index];
+                    bits[x + k] = index;
+                };
+                put(0), put(1), put(2), put(3), put(4), put(5), put(6), put(7);
+            }
+            for (; x < width; ++x) {
+                const auto index = static_cast<std::uint8_t>(row[x / 8] >> (7 - x % 8) & 1);
+                dst[x] = colours[index];
+                bits[x] = index;
+            }
+            continue;
+        }
         for (std::size_t x = 0; x < width; ++x) {
             switch (h.bpp) {
             case 1:

@@ -96,6 +96,26 @@ void TRichEdit::AddLine(std::string_view ascii) {
     }
 }
 
+void TRichEdit::AddLines(std::u32string_view lines) {
+    // Any of them that would not fit is for AddLine to refuse, after the ones before it.
+    if (text_.size() + lines.size() > static_cast<std::size_t>(capacity_)) {
+        for (std::size_t start = 0; start < lines.size();) {
+            const std::size_t end = lines.find(kLineBreak, start);
+            AddLine(lines.substr(start, end - start));
+            start = end + kLineBreak.size();
+        }
+        return;
+    }
+    if (lines.empty()) return;
+    ++revision_;
+    // Each AddLine after a text without a final break puts the break first.
+    if (!text_.empty() && !EndsWithLineBreak()) {
+        text_ += kLineBreak;
+        lines.remove_suffix(kLineBreak.size());
+    }
+    text_ += lines;
+}
+
 void TRichEdit::DeleteLine(int i) {
     const std::size_t start = i < 0 ? std::u32string::npos : LineStart(i);
     if (start == std::u32string::npos) return;
@@ -113,6 +133,13 @@ void TRichEdit::DeleteFirstLines(int count) {
     }
     if (end == 0) return;
     text_.erase(0, end);
+    ++revision_;
+    SetSelStart(selStart_);
+}
+
+void TRichEdit::DeleteBefore(std::size_t position) {
+    if (position == 0) return;
+    text_.erase(0, position);
     ++revision_;
     SetSelStart(selStart_);
 }

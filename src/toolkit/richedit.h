@@ -50,10 +50,16 @@ public:
     void AddLine(std::u32string_view s);
     // The same for a line of plain ASCII, as the listings are made of.
     void AddLine(std::string_view ascii);
+    // Appends lines at once, as AddLine of each in turn would: each of them
+    // ended by CR LF, none holding a break of its own.
+    void AddLines(std::u32string_view lines);
     // Removes line i with the line break that ends it.
     void DeleteLine(int i);
     // Removes the first `count` lines at once, as `count` calls of DeleteLine(0) would.
     void DeleteFirstLines(int count);
+    // The same, for lines known to end just before `position`, the start of a
+    // line or the end of the text.
+    void DeleteBefore(std::size_t position);
     void Clear();
     // Makes room for a text of n characters at once, so that adding lines up to
     // it never moves the text.

@@ -88,7 +88,30 @@ std::string OsErrorText(int errnoValue) {
     return text;
 }
 
+namespace {
+
+const FileSnapshot* activeSnapshot = nullptr;
+
+}  // namespace
+
+const FileSnapshot* FileSnapshot::Of(const std::string& path, std::size_t limit) {
+    const FileSnapshot* snapshot = activeSnapshot;
+    if (snapshot == nullptr || limit > snapshot->limit_ || ExpandFileName(path) != snapshot->path_) return nullptr;
+    return snapshot;
+}
+
+FileSnapshot::FileSnapshot(const std::string& path, std::size_t limit)
+    : path_(ExpandFileName(path)), limit_(limit), bytes_(ReadWholeFile(path, limit)) {
+    activeSnapshot = this;
+}
+
+FileSnapshot::~FileSnapshot() { activeSnapshot = nullptr; }
+
 std::vector<std::uint8_t> BlockRead(const std::string& path, std::size_t maxBytes) {
+    if (const FileSnapshot* snapshot = FileSnapshot::Of(path, maxBytes)) {
+        const std::string& bytes = snapshot->Bytes();
+        return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(maxBytes, bytes.size()))};
+    }
     // Non-blocking, so that a FIFO put in the file's place cannot hang the program.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw EInOutError::FromErrno(errno);
@@ -113,7 +136,10 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-int OpenRegularFile(const std::string& path) {
+namespace {
+
+// OpenRegularFile, with what fstat says of the file.
+int OpenRegularFile(const std::string& path, struct stat& info) {
     // The full path is only for the message, so it is worked out only on a failure.
     const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
     // Only regular files: a FIFO would block the open, a device such as
@@ -121,18 +147,27 @@ int OpenRegularFile(const std::string& path) {
     // of a FIFO from waiting for a writer; it does nothing to a regular file.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) fail(OsErrorText(errno));
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0) fail(OsErrorText(errno));
     if (S_ISDIR(info.st_mode)) fail(OsErrorText(EISDIR));
     if (!S_ISREG(info.st_mode)) fail("Not a regular file");
     return fd.Release();
 }
 
-std::string ReadWholeFile(const std::string& path, std::size_t limit) {
-    const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
-    FileDescriptor fd(OpenRegularFile(path));
+}  // namespace
+
+int OpenRegularFile(const std::string& path) {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) fail(OsErrorText(errno));
+    return OpenRegularFile(path, info);
+}
+
+std::string ReadWholeFile(const std::string& path, std::size_t limit) {
+    if (const FileSnapshot* snapshot = FileSnapshot::Of(path, limit)) {
+        const std::string& bytes = snapshot->Bytes();
+        return bytes.substr(0, limit == SIZE_MAX ? bytes.size() : std::min(bytes.size(), limit + 1));
+    }
+    const auto fail = [&path](const std::string& reason) { throw EFOpenError(ExpandFileName(path), reason); };
+    struct stat info {};
+    FileDescriptor fd(OpenRegularFile(path, info));
 
     std::string content;
     // The size the file has now is read at once; only a file that claims no

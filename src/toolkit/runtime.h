@@ -55,4 +55,27 @@ int OpenRegularFile(const std::string& path);
 // of OpenRegularFile, and EFOpenError for a failing read.
 std::string ReadWholeFile(const std::string& path, std::size_t limit = SIZE_MAX);
 
+// A file read once for every step that reads it: while one lives,
+// ReadWholeFile and BlockRead of the same file, by any name that expands to
+// the same path, take the bytes read here, up to `limit` + 1 as ReadWholeFile
+// gives them, so that the file cannot change between one step and the next.
+// The errors of ReadWholeFile. One at a time.
+class FileSnapshot {
+public:
+    FileSnapshot(const std::string& path, std::size_t limit);
+    ~FileSnapshot();
+    FileSnapshot(const FileSnapshot&) = delete;
+    FileSnapshot& operator=(const FileSnapshot&) = delete;
+
+    const std::string& Bytes() const { return bytes_; }
+
+    // The live snapshot of `path` that holds a read of up to `limit` + 1 bytes, if any.
+    static const FileSnapshot* Of(const std::string& path, std::size_t limit);
+
+private:
+    std::string path_;  // expanded
+    std::size_t limit_;
+    std::string bytes_;
+};
+
 }  // namespace tavrik

@@ -174,18 +174,22 @@ def output_names(base):
 
 
 def odd_inputs(base):
-    """Inputs that vanish after the picture is loaded, or are no files at all."""
+    """A bitmap opened once, so that it cannot change or vanish between its check and its listing; inputs
+    that cannot be opened, or are no files at all."""
     work = folder(base, "inputs")
     pic = os.path.join(work, "p.bmp")
     write(pic, pattern_bitmap(3))
-    # The third open of the bitmap is the bit text step's (after the check of the
-    # bitmap and the picture loading): fail just that one.
-    for errno_name, reason in (("ENOENT", "File not found."), ("EACCES", "File access denied.")):
-        name = f"input {errno_name} after the picture"
+    opens = os.path.join(base, "opens.log")
+    got = run(["image", pic], work, ["strace", "-qq", "-o", opens, "-P", pic, "-e", "trace=%file,%desc"])
+    calls = [line.split("(")[0] for line in open(opens) if "open" in line.split("(")[0]]
+    check("input opened once", got[0] == 0 and calls == ["openat"], f"exit {got[0]}, opened by {calls}")
+    os.remove(os.path.join(work, "temp.hex"))
+    for errno_name, reason in (("ENOENT", "No such file or directory."), ("EACCES", "Permission denied.")):
+        name = f"input {errno_name} when opened"
         got = run(["image", pic], work,
                   ["strace", "-qq", "-o", "/dev/null", "-P", pic, "-e", "trace=openat",
-                   "-e", f"inject=openat:error={errno_name}:when=3"])
-        expect_failure(name, got, f"{pic}: {reason}", work, {pic: read(pic)})
+                   "-e", f"inject=openat:error={errno_name}:when=1"])
+        expect_failure(name, got, f'Cannot open file "{pic}". {reason}', work, {pic: read(pic)})
 
     os.mkdir(os.path.join(work, "dir.bmp"))
     os.symlink("/dev/zero", os.path.join(work, "zero.bmp"))
