@@ -11,16 +11,16 @@ TEST(CHeader, WritesOneArrayPerBlockWithItsSourceSizeAndAddresses) {
     EXPECT_EQ(CHeader(blocks, style),
               "/* Intro. */\n#ifndef GUARD_H\n#define GUARD_H\n"
               "\n/* image 1: a.bmp, 3 bytes at addresses 0000-0002 */\n"
-              "const unsigned char img_1[3] = {\n"
+              "static const unsigned char img_1[3] = {\n"
               "    /* bank 1 */\n    0x00, 0x0A,\n    /* bank 2 */\n    0xFF,\n};\n"
               "\n/* image 2: b.bmp, 2 bytes at addresses 01F8-01F9 */\n"
-              "const unsigned char img_2[2] = {\n    /* bank 1 */\n    0x10, 0x20,\n};\n"
+              "static const unsigned char img_2[2] = {\n    /* bank 1 */\n    0x10, 0x20,\n};\n"
               "\n#endif\n");
     const CHeaderStyle single{"T.", "T_H", "text", "text image", false, 16, 0, ""};
     EXPECT_EQ(CHeader({blocks.front()}, single),
               "/* T. */\n#ifndef T_H\n#define T_H\n"
               "\n/* text image: a.bmp, 3 bytes at addresses 0000-0002 */\n"
-              "const unsigned char text[3] = {\n    0x00, 0x0A, 0xFF,\n};\n\n#endif\n");
+              "static const unsigned char text[3] = {\n    0x00, 0x0A, 0xFF,\n};\n\n#endif\n");
     EXPECT_EQ(RawBytes(blocks), std::string("\x00\x0A\xFF\x10\x20", 5));
 }
 

@@ -10,7 +10,7 @@ std::string ByteText(std::uint8_t b) { return "0x" + HexDigits(b, 2); }
 
 void AppendArray(std::string& out, const DataBlock& block, const std::string& name, const CHeaderStyle& style) {
     const std::size_t size = block.Bytes.size();
-    out += "const unsigned char " + name + "[" + std::to_string(size) + "] = {\n";
+    out += "static const unsigned char " + name + "[" + std::to_string(size) + "] = {\n";
     const auto perLine = static_cast<std::size_t>(style.BytesPerLine);
     for (std::size_t at = 0, line = 0; at < size; at += perLine, ++line) {
         if (style.LinesPerGroup > 0 && line % static_cast<std::size_t>(style.LinesPerGroup) == 0)

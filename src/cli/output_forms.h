@@ -18,9 +18,10 @@ enum class OutputForm { Hex, Binary, CHeader };
 // The blocks' bytes one after another.
 std::string RawBytes(const std::vector<DataBlock>& blocks);
 
-// A C header with one `const unsigned char` array per block, named
+// A C header with one `static const unsigned char` array per block, named
 // `<prefix>_1`, `<prefix>_2` ... (just `<prefix>` for a single text block),
-// each with its source, size and addresses in a comment.
+// each with its source, size and addresses in a comment. Static, so that any
+// number of files may include it.
 struct CHeaderStyle {
     std::string Intro;        // the opening comment's text
     std::string Guard;        // include guard macro
