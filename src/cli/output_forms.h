@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrik {
@@ -31,8 +32,17 @@ struct CHeaderStyle {
     int BytesPerLine = 12;
     int LinesPerGroup = 7;  // a bank of 84 bytes; 0 for no grouping
     std::string GroupName;  // "bank"
+    bool Progmem = false;   // in AVR flash, read with pgm_read_byte()
 };
 std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& style);
+
+// TAVRIK_<NAME>_H: headers of different names can be included together.
+std::string GuardOfName(const std::string& name);
+
+// Why `name` cannot name a header's arrays, after the option's name ("takes
+// ..."), or "" when it can: it must be a C identifier and no keyword of C99,
+// C11 or C++17.
+std::string CNameFault(std::string_view name);
 
 // Text safe to put inside a C block comment: no "*/" or "/*", no control characters.
 std::string CommentSafe(const std::string& text);
