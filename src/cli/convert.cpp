@@ -128,8 +128,14 @@ std::string OutputName(const ConvertRequest& request, const char* stem, const st
 }
 
 // The bytes of the blocks in the chosen form other than hex.
-std::string BlockBytes(const ConvertRequest& request, const std::vector<DataBlock>& blocks, const CHeaderStyle& style) {
-    return request.Form == OutputForm::Binary ? RawBytes(blocks) : CHeader(blocks, style);
+std::string BlockBytes(const ConvertRequest& request, const std::vector<DataBlock>& blocks, CHeaderStyle style) {
+    if (request.Form == OutputForm::Binary) return RawBytes(blocks);
+    style.Progmem = request.Progmem;
+    if (!request.CName.empty()) {
+        style.ArrayPrefix = request.CName;
+        style.Guard = GuardOfName(request.CName);
+    }
+    return CHeader(blocks, style);
 }
 
 // The name a step's errors are reported with: standard output has none.

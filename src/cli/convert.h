@@ -14,6 +14,8 @@ struct ConvertRequest {
     std::string Depfile;  // empty: none; else where the Make-style dependency line goes
     std::vector<std::string> Files;
     OutputForm Form = OutputForm::Hex;
+    bool Progmem = false;        // a C header's arrays in AVR flash
+    std::string CName;           // a C header's names; empty: the form's own
     bool AsIs = false;           // take a bitmap's bytes as the window does, even where they garble its picture
     bool Strict = false;         // a text that the display will not show as written is an error
     bool Transliterate = false;  // take the marks off letters before the codes are drawn

@@ -41,6 +41,13 @@ tavrik::ConvertRequest ConvertRequestOf(const ParsedArguments& args) {
     if (request.Files.empty()) throw UsageError("no input file given");
     if (!request.Depfile.empty() && request.Output == tavrik::kStandardStream)
         throw UsageError("--depfile names the output, and standard output has no name: give -o FILE");
+    for (const char* option : {"--progmem", "--c-name"})
+        if (args.Has(option) && request.Form != tavrik::OutputForm::CHeader)
+            throw UsageError(std::string(option) + " is for a C header: give --format c");
+    request.Progmem = args.Has("--progmem");
+    request.CName = args.Value("--c-name");
+    const std::string fault = args.Has("--c-name") ? tavrik::CNameFault(request.CName) : "";
+    if (!fault.empty()) throw UsageError("--c-name " + fault);
     return request;
 }
 

@@ -1,16 +1,40 @@
 #include "cli/output_forms.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "hex/listed_images.h"
 #include "hex/reader.h"
 
 namespace tavrik {
 namespace {
 
+// The keywords of C99 and C11, and those of C++17 with its alternative
+// tokens ("and", "not"), which cannot be names either; each between spaces.
+constexpr std::string_view kKeywords =
+    " _Alignas _Alignof _Atomic _Bool _Complex _Generic _Imaginary _Noreturn _Static_assert _Thread_local "
+    "alignas alignof and and_eq asm auto bitand bitor bool break case catch char char16_t char32_t class "
+    "compl const const_cast constexpr continue decltype default delete do double dynamic_cast else enum "
+    "explicit export extern false float for friend goto if inline int long mutable namespace new "
+    "noexcept not not_eq nullptr operator or or_eq private protected public register reinterpret_cast "
+    "restrict return short signed sizeof static static_assert static_cast struct switch template this "
+    "thread_local throw true try typedef typeid typename union unsigned using virtual void volatile "
+    "wchar_t while xor xor_eq ";
+
+constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kWordCharacters = "_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+bool IsCIdentifier(std::string_view name) {
+    return !name.empty() && kDigits.find(name.front()) == std::string_view::npos &&
+           name.find_first_not_of(kWordCharacters) == std::string_view::npos;
+}
+
 std::string ByteText(std::uint8_t b) { return "0x" + HexDigits(b, 2); }
 
 void AppendArray(std::string& out, const DataBlock& block, const std::string& name, const CHeaderStyle& style) {
     const std::size_t size = block.Bytes.size();
-    out += "const unsigned char " + name + "[" + std::to_string(size) + "] = {\n";
+    out += "static const unsigned char " + name + "[" + std::to_string(size) + "]" + (style.Progmem ? " PROGMEM" : "") +
+           " = {\n";
     const auto perLine = static_cast<std::size_t>(style.BytesPerLine);
     for (std::size_t at = 0, line = 0; at < size; at += perLine, ++line) {
         if (style.LinesPerGroup > 0 && line % static_cast<std::size_t>(style.LinesPerGroup) == 0)
@@ -47,8 +71,25 @@ std::string CommentSafe(const std::string& text) {
     return out;
 }
 
+std::string GuardOfName(const std::string& name) {
+    std::string guard = "TAVRIK_" + name + "_H";
+    std::ranges::transform(guard, guard.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return guard;
+}
+
+std::string CNameFault(std::string_view name) {
+    const std::string given = "\"" + std::string(name) + "\"";
+    if (!IsCIdentifier(name))
+        return "takes a C identifier (letters, digits and \"_\", not led by a digit), not " + given;
+    if (kKeywords.find(" " + std::string(name) + " ") != std::string_view::npos)
+        return "takes a name that is no keyword of C or C++, not " + given;
+    return "";
+}
+
 std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& style) {
-    std::string out = "/* " + style.Intro + " */\n#ifndef " + style.Guard + "\n#define " + style.Guard + "\n";
+    const std::string flash = style.Progmem ? "\n * In AVR flash: read the bytes with pgm_read_byte()." : "";
+    std::string out = "/* " + style.Intro + flash + " */\n#ifndef " + style.Guard + "\n#define " + style.Guard + "\n";
+    if (style.Progmem) out += "#include <avr/pgmspace.h>\n";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const DataBlock& block = blocks[i];
         const std::string name = style.Numbered ? style.ArrayPrefix + "_" + std::to_string(i + 1) : style.ArrayPrefix;

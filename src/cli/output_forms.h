@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrik {
@@ -18,9 +19,10 @@ enum class OutputForm { Hex, Binary, CHeader };
 // The blocks' bytes one after another.
 std::string RawBytes(const std::vector<DataBlock>& blocks);
 
-// A C header with one `const unsigned char` array per block, named
+// A C header with one `static const unsigned char` array per block, named
 // `<prefix>_1`, `<prefix>_2` ... (just `<prefix>` for a single text block),
-// each with its source, size and addresses in a comment.
+// each with its source, size and addresses in a comment. Static, so that any
+// number of files may include it.
 struct CHeaderStyle {
     std::string Intro;        // the opening comment's text
     std::string Guard;        // include guard macro
@@ -30,8 +32,17 @@ struct CHeaderStyle {
     int BytesPerLine = 12;
     int LinesPerGroup = 7;  // a bank of 84 bytes; 0 for no grouping
     std::string GroupName;  // "bank"
+    bool Progmem = false;   // in AVR flash, read with pgm_read_byte()
 };
 std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& style);
+
+// TAVRIK_<NAME>_H: headers of different names can be included together.
+std::string GuardOfName(const std::string& name);
+
+// Why `name` cannot name a header's arrays, after the option's name ("takes
+// ..."), or "" when it can: it must be a C identifier and no keyword of C99,
+// C11 or C++17.
+std::string CNameFault(std::string_view name);
 
 // Text safe to put inside a C block comment: no "*/" or "/*", no control characters.
 std::string CommentSafe(const std::string& text);

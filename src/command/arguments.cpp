@@ -27,6 +27,7 @@ std::optional<std::string> Fault(const OptionDeclaration& option, const std::opt
     case OptionKind::Flag:
     case OptionKind::OneOfFlags: return std::nullopt;
     case OptionKind::Name:
+    case OptionKind::Word:
         if (value && !value->empty()) return std::nullopt;
         return "needs " + std::string(option.Wants);
     case OptionKind::Choice:

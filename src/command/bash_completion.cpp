@@ -32,7 +32,7 @@ std::string Glob(const FileKind& kind) {
 
 std::string Words(const std::string& words) { return "COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))"; }
 
-// What is offered after the option: its values, files, or nothing for a number.
+// What is offered after the option: its values, files, or nothing for a number or a word.
 std::string ValueArm(const OptionDeclaration& option, const std::string& files) {
     const std::string names = Joined(option.Names, " | ");
     switch (option.Kind) {
@@ -41,7 +41,8 @@ std::string ValueArm(const OptionDeclaration& option, const std::string& files) 
     case OptionKind::Name:
         return "        " + names + ") " + files + " \"" + Glob(option.Completes) + "\"; return ;;\n";
     case OptionKind::Choice: return "        " + names + ") " + Words(Joined(option.Choices, " ")) + "; return ;;\n";
-    case OptionKind::Number: return "        " + names + ") return ;;\n";
+    case OptionKind::Number:
+    case OptionKind::Word: return "        " + names + ") return ;;\n";
     }
     return "";
 }

@@ -20,6 +20,7 @@ enum class OptionKind {
     Flag,        // given alone, any number of times
     OneOfFlags,  // each name a flag of its own, and at most one of them given
     Name,        // takes a file's name, not empty
+    Word,        // takes a word of the user's that is no file, not empty
     Choice,      // takes one of Choices
     Number,      // takes a whole number from Min up to Max
 };
@@ -31,7 +32,7 @@ struct OptionDeclaration {
     OptionKind Kind = OptionKind::Flag;
     std::string_view Placeholder{};               // the value as the usage shows it: "FILE", "N"
     std::span<const std::string_view> Choices{};  // of a Choice, shown in place of a placeholder
-    // What a wrong value is told, after "NAME needs " (a Name) or "NAME takes "
+    // What a wrong value is told, after "NAME needs " (a Name, a Word) or "NAME takes "
     // (a Number, followed by ", MIN to MAX" when Max is set).
     std::string_view Wants{};
     int Min = 0;

@@ -6,6 +6,8 @@ namespace {
 constexpr std::string_view kOutputNames[] = {"-o", "--output"};
 constexpr std::string_view kFormatNames[] = {"--format"};
 constexpr std::string_view kFormats[] = {"hex", "bin", "c"};
+constexpr std::string_view kProgmemNames[] = {"--progmem"};
+constexpr std::string_view kCNameNames[] = {"--c-name"};
 constexpr std::string_view kDepfileNames[] = {"--depfile"};
 constexpr std::string_view kAsIsNames[] = {"--as-is"};
 constexpr std::string_view kStrictNames[] = {"--strict"};
@@ -34,6 +36,9 @@ constexpr OptionDeclaration kOutput{.Names = kOutputNames,
                                     .Once = "output file"};
 constexpr OptionDeclaration kFormat{
     .Names = kFormatNames, .Kind = OptionKind::Choice, .Choices = kFormats, .Once = "format"};
+constexpr OptionDeclaration kProgmem{.Names = kProgmemNames};
+constexpr OptionDeclaration kCName{
+    .Names = kCNameNames, .Kind = OptionKind::Word, .Placeholder = "NAME", .Wants = "a C identifier", .Once = "C name"};
 constexpr OptionDeclaration kDepfile{
     .Names = kDepfileNames, .Kind = OptionKind::Name, .Placeholder = "FILE", .Wants = "a file name", .Once = "depfile"};
 constexpr OptionDeclaration kAsIs{.Names = kAsIsNames};
@@ -85,8 +90,9 @@ constexpr OptionDeclaration kInvert{.Names = kInvertNames};
 constexpr OptionDeclaration kHelp{.Names = kHelpNames};
 constexpr OptionDeclaration kVersion{.Names = kVersionNames};
 
-constexpr const OptionDeclaration* kImageOptions[] = {&kOutput, &kFormat, &kDepfile, &kAsIs};
-constexpr const OptionDeclaration* kTextOptions[] = {&kOutput, &kFormat, &kDepfile, &kStrict, &kTransliterate};
+constexpr const OptionDeclaration* kImageOptions[] = {&kOutput, &kFormat, &kProgmem, &kCName, &kDepfile, &kAsIs};
+constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kProgmem,      &kCName,
+                                                     &kDepfile, &kStrict, &kTransliterate};
 constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom};
 constexpr const OptionDeclaration* kPrepareOptions[] = {&kPrepareOutput, &kFraming, &kThreshold, &kDither, &kInvert};
 constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp, &kVersion};
@@ -116,9 +122,10 @@ constexpr CommandDeclaration kCommands[] = {
              "other marks off letters first.\n"
              // Of image as much as of text.
              "--format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
-             "header with one array per image (temp.h, text.h). -o - writes to\n"
-             "standard output; --depfile FILE writes the Make rule \"OUT: IN...\" for\n"
-             "GNU make and Ninja along with OUT.\n"},
+             "header with one array per image (temp.h, text.h), in AVR flash with\n"
+             "--progmem, named NAME_1, NAME_2... (NAME of a text) with --c-name NAME.\n"
+             "-o - writes to standard output; --depfile FILE writes the Make rule\n"
+             "\"OUT: IN...\" for GNU make and Ninja along with OUT.\n"},
     {.Name = "check",
      .Operands = "LISTING.hex",
      .Reads = {.Extensions = kListings},

@@ -80,6 +80,7 @@ std::string ShownValue(const OptionDeclaration& option) {
     case OptionKind::OneOfFlags: return "";
     case OptionKind::Choice: return Joined(option.Choices, "|");
     case OptionKind::Name:
+    case OptionKind::Word:
     case OptionKind::Number: return std::string(option.Placeholder);
     }
     return "";

@@ -31,7 +31,7 @@ expect() {  # what is offered, then the command line
 expect "check" tavrik-cli ch
 expect "prepare preview" tavrik-cli p
 expect "--help --version check image prepare preview text" tavrik-cli ""
-expect "--as-is --depfile --format -o" tavrik-cli image -
+expect "--as-is --c-name --depfile --format --progmem -o" tavrik-cli image -
 expect "--strict" tavrik-cli text --st
 expect "a.bmp my pic.bmp pics" tavrik-cli image ""
 expect "b.txt pics" tavrik-cli text ""
@@ -41,6 +41,7 @@ expect "LOGO.PNG a.bmp d.png e.jpeg f.tiff my pic.bmp pics" tavrik-cli prepare "
 expect "bin c hex" tavrik-cli image --format ""
 expect "atkinson floyd-steinberg ordered" tavrik-cli prepare x.png --dither ""
 expect "" tavrik-cli preview c.hex --scale ""
+expect "" tavrik-cli image --c-name ""
 expect "LOGO.PNG a.bmp b.txt c.hex d.png e.jpeg f.tiff my pic.bmp notes.md pics" tavrik-cli image -o ""
 [ "$failed" = 0 ] && echo "completion offers the commands, options and files of each command"
 exit "$failed"
