@@ -1,6 +1,7 @@
 #include "bitmap/bank_packing.h"
 
 #include <algorithm>
+#include <array>
 
 #include "bitmap/bit_text.h"
 #include "display/geometry.h"
@@ -58,6 +59,23 @@ public:
         lastRead_ = kBitTextLineLength - 2;
         digitRow_ = true;
         return row;
+    }
+
+    // A bank's eight rows when each is a row of digits, for the bank to be
+    // read at once; false, with nothing read, otherwise.
+    bool DigitBank(std::array<const char32_t*, kBankRows>& bank) {
+        const std::size_t start = rowStart_;
+        const int read = rowsRead_;
+        for (const char32_t*& row : bank) {
+            row = DigitRow();
+            if (row == nullptr) {
+                rowStart_ = start;
+                rowsRead_ = read;
+                return false;
+            }
+            RowDone();
+        }
+        return true;
     }
 
     void RowDone() {
@@ -119,6 +137,17 @@ void PackBanks(Unit7& u, TRichEdit& source) {
         }
         u.ColumnNo = 0;
 
+        // As the rows one by one below would leave it, but a column byte at a time.
+        static_assert(kBankRows == 8);
+        if (std::array<const char32_t*, kBankRows> bank{}; rows.DigitBank(bank)) {
+            for (int column = 1; column <= kDisplayColumns; ++column) {
+                const std::size_t at = std::size_t{2} * Place(column - 1);
+                const auto bit = [&](std::size_t row) { return static_cast<unsigned>(bank[row][at] != U'1') << row; };
+                u.BankBuf[Place(column)] =
+                    static_cast<std::uint8_t>(bit(0) | bit(1) | bit(2) | bit(3) | bit(4) | bit(5) | bit(6) | bit(7));
+            }
+            u.BitRowNo = kBankRows;
+        }
         while (u.BitRowNo != kBankRows) {
             u.BitRowNo = u.BitRowNo + 1;
             // As the reads one by one below would leave it, but in one pass.

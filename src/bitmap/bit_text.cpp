@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/errors.h"
@@ -36,10 +37,10 @@ void AddBitText(const std::string& fileName, TRichEdit& pane) {
         throw Exception("Bitmap \"" + fileName + "\" is too short for an 84 x 48 one-bit image: its pixel rows need " +
                         std::to_string(kBitTextRowsSize) + " bytes, the file has " + std::to_string(n));
 
-    // The 48 lines go in at once, into room made for them first: grown line by
-    // line, the pane's text moved into fresh memory again and again, and fresh
-    // pages are dear to touch.
-    pane.Reserve(pane.Text().size() + std::size_t{kDisplayRows} * (kBitTextLineLength + 2));
+    // The 48 lines go in at once: grown line by line, the pane's text moved
+    // into fresh memory again and again, and fresh pages are dear to touch.
+    // An empty pane, as Open leaves it, takes them over as they are.
+    if (!pane.Text().empty()) pane.Reserve(pane.Text().size() + std::size_t{kDisplayRows} * (kBitTextLineLength + 2));
     std::u32string lines;
     lines.reserve(std::size_t{kDisplayRows} * (kBitTextLineLength + 2));
     for (int r = 1; r <= kDisplayRows; ++r) {
@@ -51,7 +52,7 @@ void AddBitText(const std::string& fileName, TRichEdit& pane) {
         lines.append(kByteText[buffer[base + kRenderedBytes - 1]].data(), 8);
         lines.append(U"\r\n", 2);
     }
-    pane.AddLines(lines);
+    pane.AddLines(std::move(lines));
 }
 
 }  // namespace tavrik

@@ -37,13 +37,21 @@ public:
 
     bool Run(const std::string& file, const std::function<void()>& step) { return steps_.Run(file, step); }
 
-    // Opens `file` through the form's own Open command, as if chosen in the dialog.
-    bool OpenBitmap(const std::string& file) {
+    // Opens `file` through the form's own Open command, as if chosen in the
+    // dialog. Where it fails, `failed` may raise a better reason first.
+    bool OpenBitmap(const std::string& file, const std::function<void()>& failed) {
         if (ExtractFileExt(file) != ".bmp") {
             const std::string picture = NotABitmap(file);
             return Refuse(file, picture.empty() ? WrongExtension("bitmap", ".bmp") : picture);
         }
-        return Open(file, [&] { ReadingAPicture(file, [this] { form_.open1Click(); }); });
+        return Open(file, [&] {
+            try {
+                ReadingAPicture(file, [this] { form_.open1Click(); });
+            } catch (const Exception&) {
+                if (failed) failed();
+                throw;
+            }
+        });
     }
     bool OpenText(const std::string& file) {
         if (ExtractFileExt(file) != ".txt") return Refuse(file, WrongExtension("text", ".txt"));
@@ -112,8 +120,7 @@ const CHeaderStyle kTextHeader{
 
 // Refuses a bitmap whose listing would not show its picture; true when the
 // display will show it inverted.
-bool RefuseMisreadBitmap(const std::string& file) {
-    const BitmapFit fit = FitOfBitmap(file);
+bool RefuseMisreadBitmap(const std::string& file, const BitmapFit& fit) {
     if (!fit.Misreads.empty())
         throw Exception("Cannot convert " + MisreadWords(file, fit.Misreads) +
                         ", or give --as-is to take its bytes as the window does");
@@ -193,11 +200,22 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
             !driver.Run(file, [&] { bytes.emplace(file, kMaxBmpFileBytes); }))
             return ExitStatus::Failed;
         // --as-is takes the bytes as they are meant, without a word.
+        const bool check = bytes && !request.AsIs;
+        // Where Open fails, a misread is the better reason to give: its check
+        // then reads the bytes again, in place of the picture Open may have
+        // left, so that no two pictures are held at once; else it takes that
+        // picture.
+        const auto refuseMisread = [&] {
+            form.Image1.Picture = TPicture();
+            RefuseMisreadBitmap(file, FitOfBitmap(file));
+        };
+        if (!driver.OpenBitmap(file, check ? refuseMisread : std::function<void()>())) return ExitStatus::Failed;
         bool inverted = false;
-        if (bytes && !request.AsIs && !driver.Run(file, [&] { inverted = RefuseMisreadBitmap(file); }))
+        if (check && !driver.Run(file, [&] {
+                inverted = RefuseMisreadBitmap(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
+            }))
             return ExitStatus::Failed;
         if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
-        if (!driver.OpenBitmap(file)) return ExitStatus::Failed;
         if (!driver.Run(file, [&] { form.Button1Click(); })) return ExitStatus::Failed;
     }
     std::string bytes;

@@ -10,18 +10,6 @@ void BeginRecord(Unit7& u) {
     u.AddrHighHex = IntToHex(u.AddrHigh, 2);
 }
 
-void PlaceDataByte(Unit7& u, int b) {
-    u.AddrLow = u.AddrLow + 1;
-    if (u.AddrLow == 256) {
-        u.AddrLow = 0;
-        u.AddrHigh = u.AddrHigh + 1;
-    }
-    u.CheckSum = u.CheckSum - b;
-    // Data bytes are 0 to 255: always exactly two digits.
-    u.DataHex.push_back(HexDigit(static_cast<unsigned>(b) >> 4));
-    u.DataHex.push_back(HexDigit(static_cast<unsigned>(b)));
-}
-
 void MarkShortRecord(Unit7& u) {
     u.RecLenText = std::string(kShortRecordMark);
     u.CheckSum = u.CheckSum + (kRecordBytes - kShortRecordBytes);  // the negated count of 8 bytes, not 16

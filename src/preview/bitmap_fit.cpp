@@ -84,8 +84,12 @@ BitmapFit FitOfBitmap(const std::string& path) {
         bytes = ReadWholeFile(path, kMaxBmpFileBytes);
         bitmap = DecodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     });
+    return FitOf(bitmap, bytes.size());
+}
+
+BitmapFit FitOf(const Bitmap& bitmap, std::size_t fileSize) {
     if (bitmap.Empty()) return {};  // an empty file: the bit text step says it is too short
-    BitmapFit fit{WhyListingMisreads(bitmap, bytes.size())};
+    BitmapFit fit{WhyListingMisreads(bitmap, fileSize)};
     // Only where the listing holds the file's bits is their palette the picture's.
     fit.ShownInverted = fit.Misreads.empty() && PaletteShowsInverted(bitmap);
     return fit;

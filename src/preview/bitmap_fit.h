@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/bmp.h"
+
 namespace tavrik {
 
 // What `image` makes of a bitmap file.
@@ -20,10 +22,12 @@ struct BitmapFit {
     bool ShownInverted = false;
 };
 
-// Reads the file once (see FileSnapshot for reading it once with Open). A file
-// that is no bitmap raises the picture reader's error, named as by
-// ReadingAPicture.
+// Reads the file once. A file that is no bitmap raises the picture reader's
+// error, named as by ReadingAPicture.
 BitmapFit FitOfBitmap(const std::string& path);
+
+// The same of a bitmap read already, from a file of `fileSize` bytes.
+BitmapFit FitOf(const Bitmap& bitmap, std::size_t fileSize);
 
 // A file name as one word of a shell command to copy: as it is when it holds
 // nothing a shell would read otherwise, else in single quotes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <type_traits>
+#include <utility>
 
 #include "toolkit/charset.h"
 #include "toolkit/errors.h"
@@ -96,24 +97,27 @@ void TRichEdit::AddLine(std::string_view ascii) {
     }
 }
 
-void TRichEdit::AddLines(std::u32string_view lines) {
+void TRichEdit::AddLines(std::u32string lines) {
     // Any of them that would not fit is for AddLine to refuse, after the ones before it.
     if (text_.size() + lines.size() > static_cast<std::size_t>(capacity_)) {
         for (std::size_t start = 0; start < lines.size();) {
             const std::size_t end = lines.find(kLineBreak, start);
-            AddLine(lines.substr(start, end - start));
+            AddLine(std::u32string_view(lines).substr(start, end - start));
             start = end + kLineBreak.size();
         }
         return;
     }
     if (lines.empty()) return;
     ++revision_;
-    // Each AddLine after a text without a final break puts the break first.
-    if (!text_.empty() && !EndsWithLineBreak()) {
+    if (text_.empty()) {
+        text_ = std::move(lines);
+    } else if (EndsWithLineBreak()) {
+        text_ += lines;
+    } else {
+        // Each AddLine after a text without a final break puts the break first.
         text_ += kLineBreak;
-        lines.remove_suffix(kLineBreak.size());
+        text_.append(lines, 0, lines.size() - kLineBreak.size());
     }
-    text_ += lines;
 }
 
 void TRichEdit::DeleteLine(int i) {

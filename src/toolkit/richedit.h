@@ -51,8 +51,9 @@ public:
     // The same for a line of plain ASCII, as the listings are made of.
     void AddLine(std::string_view ascii);
     // Appends lines at once, as AddLine of each in turn would: each of them
-    // ended by CR LF, none holding a break of its own.
-    void AddLines(std::u32string_view lines);
+    // ended by CR LF, none holding a break of its own. An empty pane takes
+    // over their text as it is.
+    void AddLines(std::u32string lines);
     // Removes line i with the line break that ends it.
     void DeleteLine(int i);
     // Removes the first `count` lines at once, as `count` calls of DeleteLine(0) would.

@@ -96,12 +96,14 @@ const FileSnapshot* activeSnapshot = nullptr;
 
 const FileSnapshot* FileSnapshot::Of(const std::string& path, std::size_t limit) {
     const FileSnapshot* snapshot = activeSnapshot;
-    if (snapshot == nullptr || limit > snapshot->limit_ || ExpandFileName(path) != snapshot->path_) return nullptr;
-    return snapshot;
+    if (snapshot == nullptr || limit > snapshot->limit_) return nullptr;
+    // Most reads name it as given or expanded; only another name is expanded, which asks for the current folder.
+    const bool same = path == snapshot->given_ || path == snapshot->path_ || ExpandFileName(path) == snapshot->path_;
+    return same ? snapshot : nullptr;
 }
 
 FileSnapshot::FileSnapshot(const std::string& path, std::size_t limit)
-    : path_(ExpandFileName(path)), limit_(limit), bytes_(ReadWholeFile(path, limit)) {
+    : given_(path), path_(ExpandFileName(path)), limit_(limit), bytes_(ReadWholeFile(path, limit)) {
     activeSnapshot = this;
 }
 

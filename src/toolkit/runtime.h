@@ -73,7 +73,8 @@ public:
     static const FileSnapshot* Of(const std::string& path, std::size_t limit);
 
 private:
-    std::string path_;  // expanded
+    std::string given_;  // as given
+    std::string path_;   // expanded
     std::size_t limit_;
     std::string bytes_;
 };
