@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times whole processes with hyperfine: tavrik-cli against objcopy and srec_cat
-# making Intel HEX of the same bytes, and against a process that does nothing
+# making Intel HEX of the same bytes (one bitmap, the 46 bitmaps one listing
+# holds, a text), and against a process that does nothing
 # (`true`) as the floor; and tavrik-cli prepare against ImageMagick bringing a
 # 12-megapixel photo to the display, with the peak memory of each (GNU time). The commands are run in rounds, each round in a new
 # order, so that a slow spell of the machine falls on all of them alike; the
@@ -29,6 +30,15 @@ cd "$work"
 cp "$root/samples/sample.bmp" picture.bmp
 "$cli" image picture.bmp
 srec_cat temp.hex -intel -o image.bin -binary  # the 504 bytes of the display image
+# As many bitmaps as one listing holds, each its own, and their images joined.
+PYTHONPATH="$root/tests/e2e" "$python" - <<'PY'
+from bitmaps import pattern_bitmap
+for seed in range(1, 47):
+    open(f"b{seed:02}.bmp", "wb").write(pattern_bitmap(seed))
+PY
+bitmaps=(b??.bmp)
+"$cli" image -o images.hex "${bitmaps[@]}"
+srec_cat images.hex -intel -o images.bin -binary  # 46 images of 504 bytes, one after another
 "$python" - <<'PY'
 import random
 rng = random.Random(10)
@@ -58,6 +68,8 @@ run_rounds() {  # name, runs a round, then the commands
 
 run_rounds image 30 "$cli image picture.bmp" "objcopy -I binary -O ihex image.bin objcopy.hex" \
     "srec_cat image.bin -binary -o srec.hex -intel" "true"
+run_rounds images 30 "$cli image -o images.hex ${bitmaps[*]}" "objcopy -I binary -O ihex images.bin objcopy.hex" \
+    "srec_cat images.bin -binary -o srec.hex -intel" "true"
 run_rounds text 30 "$cli text text.txt" "objcopy -I binary -O ihex text.bin objcopy.hex" \
     "srec_cat text.bin -binary -o srec.hex -intel" "true"
 prepare=("$cli prepare big.jpg -o prepared.bmp"
@@ -73,7 +85,8 @@ done
 "$python" - "$rounds" <<'PY'
 import json, statistics, sys
 rounds = int(sys.argv[1])
-for name, what in (("image", "one 84 x 48 bitmap, 504 bytes"), ("text", "a 10 KB text, 8192 codes")):
+for name, what in (("image", "one 84 x 48 bitmap, 504 bytes"), ("images", "46 bitmaps, 23184 bytes"),
+                   ("text", "a 10 KB text, 8192 codes")):
     times = {}
     for r in range(rounds):
         for result in json.load(open(f"{name}.{r}.json"))["results"]:
