@@ -54,6 +54,7 @@ TEST(DepfileText, RefusesWhatEitherToolCannotHold) {
         {"t.hex", "logo.bmp;touch${IFS}PWNED||.bmp", "holds \";\", which ends a name for Ninja"},
         {"t.hex", "star*.bmp", "holds \"*\", which ends a name for Ninja"},
         {"t.hex", "q'uote.bmp", "holds \"'\", which ends a name for Ninja"},
+        {"t.hex", "d\"q.bmp", "holds a double quote, which ends a name for Ninja"},
         {"t.hex", "p|q.bmp", "holds \"|\", which ends a name for Ninja"},
         {"t.hex", "a\tb.bmp", "holds \"\t\", which ends a name for Ninja"},
         {"t.hex", "x\x7F.bmp", "holds \"\x7F\", which ends a name for Ninja"},

@@ -21,8 +21,9 @@ constexpr std::string_view kNinjaCannotHold = "\"&'*;<>?^`|";
                     "and Ninja; rename the file or leave out --depfile");
 }
 
-// Names and characters are printed escaped where the error is reported.
-std::string Quoted(char c) { return "\"" + std::string(1, c) + "\""; }
+// Names and characters are printed escaped where the error is reported; a
+// double quote in quotes would be lost among them.
+std::string Quoted(char c) { return c == '"' ? "a double quote" : "\"" + std::string(1, c) + "\""; }
 
 // Why one character cannot be written, or empty; `backslashes` is the run of
 // them just before it.

@@ -29,7 +29,7 @@ REFUSED = [
     (b"p|q.bmp", b"holds \"|\", which ends a name for Ninja"),
     (b"star*.bmp", b"holds \"*\", which ends a name for Ninja"),
     (b"q'uote.bmp", b"holds \"'\", which ends a name for Ninja"),
-    (b"d\"q.bmp", b"holds \"\"\", which ends a name for Ninja"),
+    (b"d\"q.bmp", b"holds a double quote, which ends a name for Ninja"),
     (b"t\tab.bmp", b"holds \"\\t\", which ends a name for Ninja"),
     (b"a=b.bmp", b"holds \"=\", which GNU make reads as an assignment"),
     (b"br[1].bmp", b"holds \"[\", which GNU make reads as a wildcard"),
