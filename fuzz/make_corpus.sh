@@ -202,7 +202,7 @@ SVG
 SOURCE_DATE_EPOCH=0 rsvg-convert -f pdf -o "$picture/pdf_one_page.pdf" "$picture/svg_simple.svg"
 
 python3 - "$picture" <<'EOF'
-import struct, sys
+import struct, sys, zlib
 picture = sys.argv[1]
 
 def read(name):
@@ -225,6 +225,16 @@ tiff = b"MM\0\x2a" + struct.pack(">I", 8) + struct.pack(">HHHIHHI", 1, 0x0112, 3
 app1 = b"Exif\0\0" + tiff
 jpeg = read("jpeg_baseline.jpg")
 write("jpeg_exif_rotated.jpg", jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
+
+# A thin grey PNG, 1 x 35845, which filling the display would grow to 84 x
+# 3010980 pixels; its size picks that framing in the fuzz target (size % 3 == 1).
+rows = zlib.compress(bytes(2 * 35845), 9)
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+thin = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 35845, 8, 0, 0, 0, 0))
+        + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
+thin += b"\0" * ((1 - len(thin)) % 3)  # bytes after the end, which a PNG reader leaves
+write("png_thin_1x35845.png", thin)
 
 # Cut short: the first half of a file.
 for name in ("png_rgb8.png", "jpeg_baseline.jpg", "gif_animated.gif", "webp_lossy.webp", "tiff_strips.tif"):

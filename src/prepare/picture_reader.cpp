@@ -193,7 +193,7 @@ int BytesPerSample(VipsBandFormat format) {
 
 // Reads the header alone and refuses a picture whose decoding would pass the
 // limits, before a pixel is decoded.
-void CheckClaim(const Loader& loader, const vips::VSource& source) {
+void CheckClaim(const Loader& loader, const vips::VSource& source, Framing framing) {
     vips::VImage header = vips::VImage::new_from_source(
         source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", FailOn(loader)));
     PictureClaim claim;
@@ -223,6 +223,8 @@ void CheckClaim(const Loader& loader, const vips::VSource& source) {
         claim.HeldBytesPerPixel = 2 * samples;
     }
     if (const std::string why = WhyTooLarge(claim); !why.empty()) throw Exception(why);
+    if (framing == Framing::Fill)
+        if (const std::string why = WhyFillingTooLarge(claim.Width, claim.Height); !why.empty()) throw Exception(why);
 }
 
 vips::VOption* ThumbnailOptions(const Loader* loader, Framing framing) {
@@ -246,6 +248,8 @@ vips::VImage BmpThumbnail(const std::string& path, std::string_view head, Framin
     if (claim && claim->Width * claim->Height > kMaxBmpPixels)
         throw Exception("it is " + std::to_string(claim->Width) + " x " + std::to_string(claim->Height) +
                         " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape");
+    if (claim && framing == Framing::Fill)
+        if (const std::string why = WhyFillingTooLarge(claim->Width, claim->Height); !why.empty()) throw Exception(why);
     const Bitmap bitmap = ReadBmpFile(path);
     if (bitmap.Empty()) throw Exception("it holds no pixels");
     std::vector<std::uint8_t> rgba(bitmap.Pixels.size() * 4);
@@ -270,7 +274,7 @@ vips::VImage Thumbnail(const FileDescriptor& fd, const std::string& path, Framin
     const std::string head = Head(fd.get());
     if (PictureFormatOf(head) == "BMP") return BmpThumbnail(path, head, framing);
     const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
-    CheckClaim(loader, vips::VSource::new_from_descriptor(fd.get()));
+    CheckClaim(loader, vips::VSource::new_from_descriptor(fd.get()), framing);
     return vips::VImage::thumbnail_source(vips::VSource::new_from_descriptor(fd.get()), kDisplayColumns,
                                           ThumbnailOptions(&loader, framing));
 }
