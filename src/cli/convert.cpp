@@ -127,6 +127,33 @@ bool RefuseMisreadBitmap(const std::string& file, const BitmapFit& fit) {
     return fit.ShownInverted;
 }
 
+// Opens a bitmap and adds it, as Open and ADD do. It is read once: the check
+// and Open see the same bytes, and nothing is written before the last bitmap
+// is in. --as-is takes the bytes as they are meant, without a word.
+bool AddBitmap(Driver& driver, const ConvertRequest& request, const std::string& file, std::ostream& err) {
+    TTavrik& form = driver.Form();
+    std::optional<FileSnapshot> bytes;
+    if (ExtractFileExt(file) == ".bmp" &&  // Open names a wrong extension
+        !driver.Run(file, [&] { bytes.emplace(file, kMaxBmpFileBytes); }))
+        return false;
+    const bool check = bytes && !request.AsIs;
+    // Where Open fails, a misread is the better reason to give: its check then
+    // reads the bytes again, in place of the picture Open may have left, so
+    // that no two pictures are held at once; else it takes that picture.
+    const auto refuseMisread = [&] {
+        form.Image1.Picture = TPicture();
+        RefuseMisreadBitmap(file, FitOfBitmap(file));
+    };
+    if (!driver.OpenBitmap(file, check ? refuseMisread : std::function<void()>())) return false;
+    bool inverted = false;
+    if (check && !driver.Run(file, [&] {
+            inverted = RefuseMisreadBitmap(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
+        }))
+        return false;
+    if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
+    return driver.Run(file, [&] { form.Button1Click(); });
+}
+
 // The file the conversion writes: under -o, the form's own name for a listing,
 // or the default name of the chosen form.
 std::string OutputName(const ConvertRequest& request, const char* stem, const std::string& listingName) {
@@ -192,32 +219,8 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
     // Grown image by image, the listing would move into fresh memory again and again.
     form.RichEdit2.Reserve(std::min(request.Files.size() * kImageListingLength + kEndOfFileRecord.size() + 2,
                                     static_cast<std::size_t>(form.RichEdit2.Capacity())));
-    for (const std::string& file : request.Files) {
-        // Read once: the check and Open see the same bytes, and nothing is
-        // written before the last bitmap is in.
-        std::optional<FileSnapshot> bytes;
-        if (ExtractFileExt(file) == ".bmp" &&  // Open names a wrong extension
-            !driver.Run(file, [&] { bytes.emplace(file, kMaxBmpFileBytes); }))
-            return ExitStatus::Failed;
-        // --as-is takes the bytes as they are meant, without a word.
-        const bool check = bytes && !request.AsIs;
-        // Where Open fails, a misread is the better reason to give: its check
-        // then reads the bytes again, in place of the picture Open may have
-        // left, so that no two pictures are held at once; else it takes that
-        // picture.
-        const auto refuseMisread = [&] {
-            form.Image1.Picture = TPicture();
-            RefuseMisreadBitmap(file, FitOfBitmap(file));
-        };
-        if (!driver.OpenBitmap(file, check ? refuseMisread : std::function<void()>())) return ExitStatus::Failed;
-        bool inverted = false;
-        if (check && !driver.Run(file, [&] {
-                inverted = RefuseMisreadBitmap(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
-            }))
-            return ExitStatus::Failed;
-        if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
-        if (!driver.Run(file, [&] { form.Button1Click(); })) return ExitStatus::Failed;
-    }
+    for (const std::string& file : request.Files)
+        if (!AddBitmap(driver, request, file, err)) return ExitStatus::Failed;
     std::string bytes;
     const bool done = driver.Run(StepName(output), [&] {
         CloseImageListing(form.State, form.RichEdit2);  // as SAVE closes the batch
