@@ -65,6 +65,12 @@ TEST(ListImage, FortySixImagesFitTheListingAndTheFirstLineOfTheNextDoesNot) {
     EXPECT_EQ(u.AddrHigh * 256 + u.AddrLow, 46 * 504 + 16) << "the refused record's bytes were counted";
 }
 
+TEST(CheckImageCount, RefusesTheImagesPastTheFortySixThatFitTheListing) {
+    EXPECT_NO_THROW(CheckImageCount(46));
+    EXPECT_THROW_MSG(CheckImageCount(47), Exception,
+                     "A listing holds at most 46 images, not the 47 given: split the bitmaps over several listings");
+}
+
 TEST(CheckImageFits, RefusesAnImageThatWouldReachAddress10000) {
     Unit7 u;
     u.AddrHigh = 0xFE;

@@ -12,6 +12,12 @@ void CheckImageFits(const Unit7& u) {
             "press SAVE to close this listing and start again at address 0000");
 }
 
+void CheckImageCount(std::size_t count) {
+    if (count > kImagesPerListing)
+        throw Exception("A listing holds at most " + std::to_string(kImagesPerListing) + " images, not the " +
+                        std::to_string(count) + " given: split the bitmaps over several listings");
+}
+
 void ListImage(Unit7& u, TRichEdit& listing) {
     u.RecordNo = 0;
     u.ImagePos = 0;

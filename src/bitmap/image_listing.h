@@ -15,6 +15,13 @@ static_assert(kDisplayImageBytes % kRecordBytes == kShortRecordBytes);
 // The characters of one image's records in the listing pane, line breaks included.
 inline constexpr std::size_t kImageListingLength = std::size_t{kImageRecords - 1} * (kFullRecordTextLength + 2) +
                                                    (kFullRecordTextLength - 2 * (kRecordBytes - kShortRecordBytes)) + 2;
+// The most images whose records and the end-of-file record fit the listing pane.
+inline constexpr std::size_t kImagesPerListing =
+    (TRichEdit::kInitialCapacity - (kEndOfFileRecord.size() + 2)) / kImageListingLength;
+
+// Refuses more images than a listing holds, before any of them is read: the
+// pane would fail at the first one past them, with nothing said of the limit.
+void CheckImageCount(std::size_t count);
 
 // Refuses, before anything changes, an image whose records would reach beyond
 // the 16-bit addresses that a data record can carry.

@@ -211,6 +211,7 @@ bool Deliver(Driver& driver, const ConvertRequest& request, const std::string& o
 
 ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
+    if (!driver.Run("", [&] { CheckImageCount(request.Files.size()); })) return ExitStatus::Failed;
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "temp", form.ImageListingName);
     std::string rule;

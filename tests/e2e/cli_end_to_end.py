@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from bitmaps import HEIGHT, WIDTH, make_bitmap, pattern, read_bytes
+from bitmaps import HEIGHT, ROWS_SIZE, WIDTH, make_bitmap, pattern, pattern_bitmap, read_bytes
 from e2e import FolderCase, runner, take_program
 
 CLI = take_program()
@@ -70,6 +70,21 @@ class ImageListing(FolderCase):
 
     def test_three_images_at_consecutive_addresses(self):
         self.convert_and_compare(["BMP3", "BMP", "BMP3"])
+
+    def test_a_full_listing_of_46_images(self):
+        pictures, expected = [], b""
+        for seed in range(46):
+            path = os.path.join(self.dir, f"p{seed}.bmp")
+            with open(path, "wb") as out:
+                out.write(pattern_bitmap(seed))
+            rows = pattern_bitmap(seed)[-ROWS_SIZE:]  # bottom row first, index 1 black
+            black = [[rows[(HEIGHT - 1 - y) * 12 + x // 8] >> (7 - x % 8) & 1 for x in range(WIDTH)]
+                     for y in range(HEIGHT)]
+            pictures.append(path)
+            expected += display_image(black, 0)
+        result = run("image", *pictures, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(srec_bytes(os.path.join(self.dir, "temp.hex"), self.dir), expected)
 
     def test_output_option_and_intelhex_agree(self):
         from intelhex import IntelHex
@@ -190,6 +205,12 @@ class Failures(FolderCase):
             self.expect_failure(["image", self.good, empty], None)
         finally:
             os.remove(empty)
+
+    def test_more_bitmaps_than_a_listing_holds_are_refused_before_any_is_read(self):
+        pictures = [self.good] * 46 + [os.path.join(self.dir, "missing.bmp")]
+        self.expect_failure(["image", *pictures],
+                            "A listing holds at most 46 images, not the 47 given: "
+                            "split the bitmaps over several listings.")
 
     def test_usage_errors_exit_with_2(self):
         for args in (["image"], ["frobnicate", "x"], ["image", "-o"], ["text", "a.txt", "b.txt"], ["image", "-x"], []):

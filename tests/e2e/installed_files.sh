@@ -32,6 +32,9 @@ for page in tavrik tavrik-cli; do
     [ -f "$prefix/share/man/man1/$page.1" ] || [ -f "$prefix/share/man/man1/$page.1.gz" ] ||
         fail "the manual page $page(1) is not installed"
 done
+# A package compresses the README too.
+[ -f "$prefix/share/doc/tavrik/README.md" ] || [ -f "$prefix/share/doc/tavrik/README.md.gz" ] ||
+    fail "the README is not installed"
 [ -f "$prefix/share/bash-completion/completions/tavrik-cli" ] || fail "the bash completion is not installed"
 [ -x "$prefix/libexec/tavrik/tavrik-prepare" ] && [ ! -e "$prefix/bin/tavrik-prepare" ] ||
     fail "tavrik-prepare is not in libexec/tavrik alone"

@@ -2,12 +2,15 @@
 # Builds the Debian package from a fresh clone (lintian must pass), installs
 # it into this machine, checks what it installs, runs the installed tavrik-cli
 # through standard input and output and with a dependency file, and purges it.
-# Exits with 77 (skipped) where it cannot install packages.
+# Exits with 77 (skipped) where it cannot install packages, and unless asked
+# to touch this system's packages: with CI=true or TAVRIK_PACKAGE_CHECK=1.
 set -euo pipefail
 source_dir=$1
 built_cli=$2   # the build tree's tavrik-cli: the packaged one must write its bytes
 
 skip() { echo "skipped: $1"; exit 77; }
+[ "${CI:-}" = true ] || [ "${TAVRIK_PACKAGE_CHECK:-}" = 1 ] ||
+    skip "it installs and purges the tavrik package on this system: run it, as root, with bash scripts/test --package or TAVRIK_PACKAGE_CHECK=1"
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
 git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || skip "the source is not a git clone"
 if dpkg-query -W -f='${Status}' tavrik 2>/dev/null | grep -q "install ok installed"; then

@@ -334,9 +334,10 @@ def check_one_too_many(cli, folder, recipes):
     pictures = [s["path"] for s in recipes[:MOST_IMAGES + 1]]
     result = subprocess.run([cli, "image", "-o", listing, *pictures],
                             cwd=folder, capture_output=True, text=True)
-    if result.returncode != 1 or "RichEdit line insertion error" not in result.stderr:
-        return [f"{MOST_IMAGES + 1} images in one listing: expected exit 1 with 'RichEdit line "
-                f"insertion error', got {result.returncode} {result.stderr!r}"]
+    said = f"A listing holds at most {MOST_IMAGES} images, not the {MOST_IMAGES + 1} given"
+    if result.returncode != 1 or said not in result.stderr:
+        return [f"{MOST_IMAGES + 1} images in one listing: expected exit 1 with {said!r}, "
+                f"got {result.returncode} {result.stderr!r}"]
     if os.path.exists(listing):
         return [f"{MOST_IMAGES + 1} images in one listing failed but still wrote {listing}"]
     return []
