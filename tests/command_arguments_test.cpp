@@ -105,7 +105,9 @@ TEST(ParsedArguments, TakesOptionsAndFilesAsDeclared) {
 
 TEST(ParsedArguments, NamesTheFirstThingWrongAsTheUsageSaysIt) {
     const Row rows[] = {
-        {"an unknown option", {"a", "--colr", "red"}, "unknown option \"--colr\""},
+        {"an unknown option, and the one it is close to",
+         {"a", "--colr", "red"},
+         "unknown option \"--colr\"; did you mean --colour?"},
         {"one that looks like a number", {"-5"}, "unknown option \"-5\""},
         {"a short option with =", {"-o=x"}, "unknown option \"-o=x\""},
         {"a flag with a value", {"--quiet=yes"}, "unknown option \"--quiet=yes\""},
