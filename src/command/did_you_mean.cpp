@@ -45,7 +45,8 @@ std::vector<std::string_view> Begun(std::string_view given, std::span<const std:
     std::vector<std::string_view> begun;
     if (Letters(given) == 0) return begun;
     for (const std::string_view name : known)
-        if (name.starts_with(given) && std::ranges::find(begun, name) == begun.end()) begun.push_back(name);
+        if (name != given && name.starts_with(given) && std::ranges::find(begun, name) == begun.end())
+            begun.push_back(name);
     if (begun.size() > 1) begun.clear();
     return begun;
 }
