@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "command/did_you_mean.h"
 #include "command/usage_error.h"
