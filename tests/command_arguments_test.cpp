@@ -48,6 +48,12 @@ constexpr const OptionDeclaration* kPaintOptions[] = {&kOutput, &kQuiet, &kSpeed
 constexpr const OptionDeclaration* kWashOptions[] = {&kQuiet};
 constexpr CommandDeclaration kPaint{.Name = "paint", .Options = kPaintOptions};
 constexpr CommandDeclaration kWash{.Name = "wash", .Options = kWashOptions};
+constexpr std::string_view kHelpNames[] = {"--help", "-h"};
+constexpr OptionDeclaration kHelp{.Names = kHelpNames};
+constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp};
+constexpr CommandDeclaration kCommands[] = {kPaint, kWash};
+constexpr ProgramDeclaration kPainter{
+    .Name = "painter", .Commands = kCommands, .Options = kProgramOptions, .Help = &kHelp};
 
 // Each option given, with its values, then the files after a bar.
 std::string Parsed(const CommandDeclaration& command, const std::vector<std::string>& args) {
@@ -105,7 +111,9 @@ TEST(ParsedArguments, TakesOptionsAndFilesAsDeclared) {
 
 TEST(ParsedArguments, NamesTheFirstThingWrongAsTheUsageSaysIt) {
     const Row rows[] = {
-        {"an unknown option", {"a", "--colr", "red"}, "unknown option \"--colr\""},
+        {"an unknown option, and the one it is close to",
+         {"a", "--colr", "red"},
+         "unknown option \"--colr\"; did you mean --colour?"},
         {"one that looks like a number", {"-5"}, "unknown option \"-5\""},
         {"a short option with =", {"-o=x"}, "unknown option \"-o=x\""},
         {"a flag with a value", {"--quiet=yes"}, "unknown option \"--quiet=yes\""},
@@ -208,6 +216,40 @@ TEST(TavrikCliInterface, SaysWhatIsWrongWithEachCommandsOptions) {
     EXPECT_EQ(FindCommand(cli, "frobnicate"), nullptr);
     const std::vector<std::string> bare{"a.png"};
     EXPECT_THROW(ParsedArguments(*FindCommand(cli, "prepare"), bare).CheckRequired(), UsageError);
+}
+
+TEST(AsksForHelp, FindsTheHelpOptionWhereAnOptionMayStand) {
+    struct HelpRow {
+        const char* what;
+        std::vector<std::string> args;
+        bool asks;
+    };
+    const HelpRow rows[] = {
+        {"alone", {"--help"}, true},
+        {"by its short name, after files and options", {"a", "--quiet", "-h"}, true},
+        {"after a wrong option, which is not told of then", {"--colr", "--help"}, true},
+        {"after an option's value given as its own argument", {"-o", "x", "-h"}, true},
+        {"as an option's value", {"-o", "-h"}, false},
+        {"as a value after =", {"--output=--help"}, false},
+        {"after --, a file", {"--", "--help"}, false},
+        {"with a value, no help option", {"--help=yes"}, false},
+        {"not given", {"a", "-o", "x"}, false},
+    };
+    for (const HelpRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(AsksForHelp(kPainter, kPaint, row.args), row.asks);
+    }
+}
+
+TEST(TavrikCliInterface, TellsAnUnknownCommandOfTheOneMeant) {
+    const ProgramDeclaration& cli = TavrikCliInterface();
+    EXPECT_EQ(UnknownCommandHint(cli, "imgae"), "; did you mean image?");
+    EXPECT_EQ(UnknownCommandHint(cli, "--hlep"), "; did you mean --help?");
+    EXPECT_EQ(UnknownCommandHint(cli, "frobnicate"), "");
+    EXPECT_EQ(Problem(*FindCommand(cli, "image"), {"--formt", "hex"}),
+              "unknown option \"--formt\"; did you mean --format?");
+    EXPECT_EQ(Problem(*FindCommand(cli, "prepare"), {"--treshold=5"}),
+              "unknown option \"--treshold=5\"; did you mean --threshold?");
 }
 
 }  // namespace

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command/arguments.h"
+#include "command/tavrik_cli_interface.h"
+#include "command/usage_error.h"
+
 namespace tavrik {
 namespace {
 
@@ -38,10 +46,15 @@ constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp, &kVersion};
 constexpr CommandDeclaration kCommands[] = {
     {.Name = "paint", .Operands = "WALL...", .Options = kPaintOptions, .Help = "paints each wall,\nthen rests.\n"},
     {.Name = "look", .Help = "looks.\n"},
-    {.Name = "mix", .Operands = "PAINT", .OperandsFirst = true, .Options = kMixOptions, .Help = "mixes a paint.\n"},
+    {.Name = "mix",
+     .Operands = "PAINT",
+     .OperandsFirst = true,
+     .Options = kMixOptions,
+     .FailsOn = "a lump",
+     .Help = "mixes a paint.\n"},
 };
 constexpr ProgramDeclaration kProgram{
-    .Name = "painter", .Commands = kCommands, .Options = kProgramOptions, .Epilogue = "Paint dries.\n"};
+    .Name = "painter", .Commands = kCommands, .Options = kProgramOptions, .Help = &kHelp, .Epilogue = "Paint dries.\n"};
 
 TEST(UsageText, ShowsEachFormThenEachCommandsParagraphThenTheEpilogue) {
     // The second colour goes on under the command: the line would be longer than 120.
@@ -59,6 +72,85 @@ TEST(UsageText, ShowsEachFormThenEachCommandsParagraphThenTheEpilogue) {
               "mix    mixes a paint.\n"
               "\n"
               "Paint dries.\n");
+}
+
+TEST(CommandUsage, ShowsTheFormParagraphEveryNameOfEachOptionAndTheExitStatus) {
+    EXPECT_EQ(CommandUsage(kProgram, kCommands[0]),
+              "Usage: painter paint [-o FILE] [--quiet] [--with TOOL]... WALL...\n"
+              "\n"
+              "paint  paints each wall,\n"
+              "       then rests.\n"
+              "\n"
+              "Options:\n"
+              "  -o, --output FILE\n"
+              "  --quiet\n"
+              "  --with TOOL\n"
+              "  --help, -h\n"
+              "\n"
+              "Exit status:\n"
+              "  0  the job is done\n"
+              "  1  refused or failed\n"
+              "  2  a wrong command line\n");
+    // A long form goes on under the command, and what else fails is told.
+    const std::string mix = CommandUsage(kProgram, kCommands[2]);
+    EXPECT_TRUE(mix.starts_with(CommandForm(kProgram, kCommands[2]))) << mix;
+    EXPECT_NE(mix.find("\n               [--colour red|"), std::string::npos) << mix;
+    EXPECT_NE(mix.find("  --fast, --slow\n"), std::string::npos) << mix;
+    EXPECT_NE(mix.find("  1  refused or failed, or a lump\n"), std::string::npos) << mix;
+}
+
+TEST(ReportUsageError, GivesTheProblemThenTheCommandsFormAndWhereToReadMore) {
+    struct Row {
+        std::string_view command;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"look", "painter: no wall\nUsage: painter look\nTry 'painter look --help'\n"},
+        {"paint",
+         "painter: no wall\nUsage: painter paint [-o FILE] [--quiet] [--with TOOL]... WALL...\n"
+         "Try 'painter paint --help'\n"},
+        {"", "painter: no wall\nTry 'painter --help'\n"},
+        {"lok", "painter: no wall\nTry 'painter --help'\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        std::ostringstream err;
+        EXPECT_EQ(ReportUsageError(kProgram, row.command, UsageError("no wall"), err), ExitStatus::Usage);
+        EXPECT_EQ(err.str(), row.said);
+    }
+}
+
+// Each of tavrik-cli's commands, as COMMAND --help shows it.
+TEST(CommandUsage, OfTavrikCliHoldsEachCommandsFormOptionsAndExitCodes) {
+    const ProgramDeclaration& cli = TavrikCliInterface();
+    struct Row {
+        std::string_view command;
+        std::vector<std::string> holds;
+    };
+    const Row rows[] = {
+        {"image", {"  -o, --output FILE\n", "  --format hex|bin|c\n", "  --as-is\n", "  1  refused or failed\n"}},
+        {"text", {"  -o, --output FILE\n", "  --strict\n", "  --transliterate\n", "  1  refused or failed\n"}},
+        {"check", {"Options:\n  --help, -h\n\n", "  1  refused or failed, or a fault found\n"}},
+        {"preview",
+         {"  -o, --output PICTURE.png\n", "  --scale N\n", "  --from SOURCE\n",
+          "  1  refused or failed, or a fault or a mismatch found\n"}},
+        {"prepare",
+         {"  -o, --output BITMAP.bmp\n", "  --fit, --fill, --stretch\n",
+          "  --dither floyd-steinberg|atkinson|ordered\n", "  1  refused or failed\n"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const CommandDeclaration* command = FindCommand(cli, row.command);
+        ASSERT_NE(command, nullptr);
+        const std::string usage = CommandUsage(cli, *command);
+        EXPECT_TRUE(usage.starts_with(CommandForm(cli, *command))) << usage;
+        EXPECT_NE(usage.find(std::string(row.command) + "  " + std::string(command->Help.substr(0, 20))),
+                  std::string::npos)
+            << usage;
+        for (const std::string& held : row.holds) EXPECT_NE(usage.find(held), std::string::npos) << held;
+        for (const char* code : {"  0  the job is done\n", "  2  a wrong command line\n", "  --help, -h\n"})
+            EXPECT_NE(usage.find(code), std::string::npos) << code;
+    }
 }
 
 }  // namespace

@@ -110,19 +110,25 @@ ExitStatus Run(const std::vector<std::string>& argv) {
         return tavrik::ExitStatusOf(tavrik::WriteToStandardOutput(shown, std::cerr));
     }
     const tavrik::CommandDeclaration* declared = tavrik::FindCommand(program, command);
-    if (!declared) throw UsageError("unknown command \"" + command + "\"");
+    if (!declared)
+        throw UsageError("unknown command \"" + command + "\"" + tavrik::UnknownCommandHint(program, command));
+    const auto args = std::span(argv).subspan(2);
+    if (tavrik::AsksForHelp(program, *declared, args))
+        return tavrik::ExitStatusOf(tavrik::WriteToStandardOutput(tavrik::CommandUsage(program, *declared), std::cerr));
     // Only the program of its own loads the imaging library, and reads the options.
     if (command == "prepare") return tavrik::RunPrepareProgram(argv, std::cerr);
-    return RunnerOf(command)(argv[0], ParsedArguments(*declared, std::span(argv).subspan(2)));
+    return RunnerOf(command)(argv[0], ParsedArguments(*declared, args));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     tavrik::SetUpProcess();
+    const std::vector<std::string> args(argv, argv + argc);
     try {
-        return static_cast<int>(Run(std::vector<std::string>(argv, argv + argc)));
+        return static_cast<int>(Run(args));
     } catch (const UsageError& error) {
-        return static_cast<int>(tavrik::ReportUsageError(tavrik::TavrikCliInterface(), error, std::cerr));
+        const std::string command = args.size() > 1 ? args[1] : "";
+        return static_cast<int>(tavrik::ReportUsageError(tavrik::TavrikCliInterface(), command, error, std::cerr));
     }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include "command/did_you_mean.h"
 #include "command/usage_error.h"
 #include "command/word_list.h"
 
@@ -44,6 +46,22 @@ std::optional<std::string> Fault(const OptionDeclaration& option, const std::opt
     return std::nullopt;
 }
 
+std::vector<std::string_view> AllNames(std::span<const OptionDeclaration* const> options) {
+    std::vector<std::string_view> names;
+    for (const OptionDeclaration* option : options)
+        names.insert(names.end(), option->Names.begin(), option->Names.end());
+    return names;
+}
+
+// The option an argument names, and whether its value is after "="; only a
+// long option takes one there.
+std::pair<std::string, bool> OptionGiven(const std::string& arg) {
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    return {arg.substr(0, equals), equals != std::string::npos};
+}
+
+bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
+
 }  // namespace
 
 ParsedArguments::ParsedArguments(const CommandDeclaration& command, std::span<const std::string> args)
@@ -53,18 +71,17 @@ ParsedArguments::ParsedArguments(const CommandDeclaration& command, std::span<co
         const std::string& arg = args[i];
         if (!ended && arg == "--") {
             ended = true;
-        } else if (ended || arg.size() < 2 || arg[0] != '-') {
+        } else if (ended || !IsOption(arg)) {
             files_.push_back(arg);
         } else {
-            // Only a long option takes its value after "=".
-            const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
-            const std::string name = arg.substr(0, equals);
+            const auto [name, equals] = OptionGiven(arg);
             const OptionDeclaration* option = FindOption(command.Options, name);
-            if (!option || (equals != std::string::npos && !TakesValue(*option)))
-                throw UsageError("unknown option \"" + arg + "\"");
+            if (!option)
+                throw UsageError("unknown option \"" + arg + "\"" + DidYouMean(name, AllNames(command.Options)));
+            if (equals && !TakesValue(*option)) throw UsageError("unknown option \"" + arg + "\"");
             std::optional<std::string> value;
-            if (equals != std::string::npos)
-                value = arg.substr(equals + 1);
+            if (equals)
+                value = arg.substr(name.size() + 1);
             else if (TakesValue(*option) && i + 1 < args.size())
                 value = args[++i];
             Take(*option, name, value);
@@ -123,6 +140,25 @@ const OptionDeclaration* FindOption(std::span<const OptionDeclaration* const> op
 const CommandDeclaration* FindCommand(const ProgramDeclaration& program, std::string_view name) {
     const auto found = std::ranges::find(program.Commands, name, &CommandDeclaration::Name);
     return found == program.Commands.end() ? nullptr : &*found;
+}
+
+bool AsksForHelp(const ProgramDeclaration& program, const CommandDeclaration& command,
+                 std::span<const std::string> args) {
+    if (program.Help == nullptr) return false;
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        if (!IsOption(args[i])) continue;
+        const auto [name, equals] = OptionGiven(args[i]);
+        if (std::ranges::find(program.Help->Names, name) != program.Help->Names.end()) return !equals;
+        const OptionDeclaration* option = FindOption(command.Options, name);
+        if (option && TakesValue(*option) && !equals) ++i;
+    }
+    return false;
+}
+
+std::string UnknownCommandHint(const ProgramDeclaration& program, std::string_view given) {
+    std::vector<std::string_view> names = AllNames(program.Options);
+    for (const CommandDeclaration& command : program.Commands) names.push_back(command.Name);
+    return DidYouMean(given, names);
 }
 
 }  // namespace tavrik

@@ -44,4 +44,12 @@ const OptionDeclaration* FindOption(std::span<const OptionDeclaration* const> op
 // The declaration of `name`, or nullptr when the program has no such command.
 const CommandDeclaration* FindCommand(const ProgramDeclaration& program, std::string_view name);
 
+// Whether the command's arguments give the program's help option where an
+// option may stand, so that the command's usage is shown and nothing done.
+bool AsksForHelp(const ProgramDeclaration& program, const CommandDeclaration& command,
+                 std::span<const std::string> args);
+
+// What an unknown command or option is told of the one meant, or nothing.
+std::string UnknownCommandHint(const ProgramDeclaration& program, std::string_view given);
+
 }  // namespace tavrik

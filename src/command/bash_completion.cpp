@@ -4,7 +4,6 @@
 #include <cctype>
 #include <vector>
 
-#include "command/usage_text.h"
 #include "command/word_list.h"
 
 namespace tavrik {
@@ -47,17 +46,18 @@ std::string ValueArm(const OptionDeclaration& option, const std::string& files) 
     return "";
 }
 
-std::string CommandArm(const CommandDeclaration& command, const std::string& files) {
+std::string CommandArm(const ProgramDeclaration& program, const CommandDeclaration& command, const std::string& files) {
     std::string values;
-    std::string shown;
+    std::string names;
     for (const OptionDeclaration* option : command.Options) {
         values += ValueArm(*option, files);
-        shown += (shown.empty() ? "" : " ") + Joined(ShownNames(*option), " ");
+        names += (names.empty() ? "" : " ") + Joined(option->Names, " ");
     }
+    if (program.Help != nullptr) names += (names.empty() ? "" : " ") + Joined(program.Help->Names, " ");
     std::string arm = "    " + std::string(command.Name) + ")\n";
     if (!values.empty()) arm += "        case $prev in\n" + values + "        esac\n";
     arm += "        if [[ $cur == -* ]]; then\n";
-    arm += "            " + Words(shown) + "\n";
+    arm += "            " + Words(names) + "\n";
     arm += "        else\n";
     arm += "            " + files + " \"" + Glob(command.Reads) + "\"\n";
     arm += "        fi\n";
@@ -72,7 +72,7 @@ std::string BashCompletion(const ProgramDeclaration& program) {
     const std::string files = function + "_files";
     std::string first;
     for (const CommandDeclaration& command : program.Commands) first += std::string(command.Name) + " ";
-    for (const OptionDeclaration* option : program.Options) first += std::string(option->Names.front()) + " ";
+    for (const OptionDeclaration* option : program.Options) first += Joined(option->Names, " ") + " ";
     first.pop_back();
 
     std::string out = "# bash completion for " + std::string(program.Name) +
@@ -93,7 +93,7 @@ std::string BashCompletion(const ProgramDeclaration& program) {
     out += "        return\n";
     out += "    fi\n";
     out += "    case ${COMP_WORDS[1]} in\n";
-    for (const CommandDeclaration& command : program.Commands) out += CommandArm(command, files);
+    for (const CommandDeclaration& command : program.Commands) out += CommandArm(program, command, files);
     out += "    esac\n}\n\n";
     out += "shopt -s extglob\n";
     out += "complete -o filenames -F " + function + " " + std::string(program.Name) +

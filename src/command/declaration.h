@@ -50,6 +50,8 @@ struct CommandDeclaration {
     bool OperandsFirst = false;   // shown before the options
     std::span<const OptionDeclaration* const> Options{};
     FileKind Reads{};
+    // What else the command exits with 1 on, besides a failure: "a fault found".
+    std::string_view FailsOn{};
     std::string_view Help{};  // lines of the usage's paragraph, each ended by a line break
 };
 
@@ -57,7 +59,9 @@ struct ProgramDeclaration {
     std::string_view Name{};
     std::span<const CommandDeclaration> Commands{};
     std::span<const OptionDeclaration* const> Options{};  // given in place of a command
-    std::string_view Epilogue{};                          // the usage's last paragraph
+    // The one of Options taken after a command too, for that command's usage.
+    const OptionDeclaration* Help = nullptr;
+    std::string_view Epilogue{};  // the usage's last paragraph
 };
 
 }  // namespace tavrik

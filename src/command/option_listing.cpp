@@ -8,7 +8,7 @@ namespace {
 std::string Lines(const std::string& lead, const OptionDeclaration& option) {
     const std::string value = ShownValue(option);
     std::string out;
-    for (const std::string_view name : ShownNames(option))
+    for (const std::string_view name : option.Names)
         out += lead + std::string(name) + (value.empty() ? "" : " " + value) + "\n";
     return out;
 }

@@ -27,7 +27,9 @@ constexpr std::string_view kBitmaps[] = {"bmp"};
 constexpr std::string_view kTexts[] = {"txt"};
 constexpr std::string_view kListings[] = {"hex"};
 constexpr std::string_view kSources[] = {"bmp", "txt"};
-constexpr std::string_view kPictures[] = {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp"};
+// What prepare reads; it knows a picture by its first bytes, not by its name.
+constexpr std::string_view kPictures[] = {"png",  "jpg",  "jpeg", "gif",  "webp", "tif",
+                                          "tiff", "heic", "heif", "avif", "bmp"};
 
 constexpr OptionDeclaration kOutput{.Names = kOutputNames,
                                     .Kind = OptionKind::Name,
@@ -129,6 +131,7 @@ constexpr CommandDeclaration kCommands[] = {
     {.Name = "check",
      .Operands = "LISTING.hex",
      .Reads = {.Extensions = kListings},
+     .FailsOn = "a fault found",
      .Help = "reads an Intel HEX file strictly (- for standard input, as for\n"
              "preview) and prints its batches, address ranges and 504-byte\n"
              "images, or the first fault with its line.\n"},
@@ -137,6 +140,7 @@ constexpr CommandDeclaration kCommands[] = {
      .OperandsFirst = true,
      .Options = kPreviewOptions,
      .Reads = {.Extensions = kListings},
+     .FailsOn = "a fault or a mismatch found",
      .Help = "shows every 504-byte image of a listing as the display will show it:\n"
              "in the terminal, or as a PNG with -o (N pixels a dot, 8 unless --scale;\n"
              "-o - writes it to standard output and the report to standard error).\n"
@@ -163,11 +167,15 @@ constexpr ProgramDeclaration kTavrikCli{
     .Name = "tavrik-cli",
     .Commands = kCommands,
     .Options = kProgramOptions,
+    .Help = &kHelp,
     .Epilogue =
         "The exit status is 0 when the job is done. On a failure the error is printed,\n"
         "the exit status is 1 and no file is written or changed; check and preview exit\n"
         "with 1 on a fault or a mismatch too. A wrong command line exits with 2.\n"
-        "Warnings leave the exit status as it is.\n",
+        "Warnings leave the exit status as it is.\n"
+        "\n"
+        "tavrik-cli COMMAND --help, or -h, shows one command's usage alone, and the\n"
+        "long names its options have too, such as --output for -o.\n",
 };
 
 }  // namespace

@@ -14,7 +14,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Prints the problem and the program's usage on `err`.
-ExitStatus ReportUsageError(const ProgramDeclaration& program, const UsageError& error, std::ostream& err);
+// Prints the problem on `err`, then the form of the command given, if it is
+// one of the program's, and where to read more.
+ExitStatus ReportUsageError(const ProgramDeclaration& program, std::string_view command, const UsageError& error,
+                            std::ostream& err);
 
 }  // namespace tavrik

@@ -68,6 +68,24 @@ std::string Paragraph(std::string_view name, std::string_view help, std::size_t 
     return out;
 }
 
+// "  -o, --output FILE"
+std::string OptionLine(const OptionDeclaration& option) {
+    const std::string value = ShownValue(option);
+    return "  " + Joined(option.Names, ", ") + (value.empty() ? "" : " " + value) + "\n";
+}
+
+std::string ExitStatusLines(const CommandDeclaration& command) {
+    const std::string also = command.FailsOn.empty() ? "" : ", or " + std::string(command.FailsOn);
+    return "Exit status:\n"
+           "  0  the job is done\n"
+           "  1  refused or failed" +
+           also +
+           "\n"
+           "  2  a wrong command line\n";
+}
+
+std::size_t Hang(const ProgramDeclaration& program) { return kLead.size() + program.Name.size() + 1; }
+
 }  // namespace
 
 std::span<const std::string_view> ShownNames(const OptionDeclaration& option) {
@@ -87,7 +105,7 @@ std::string ShownValue(const OptionDeclaration& option) {
 }
 
 std::string UsageText(const ProgramDeclaration& program) {
-    const std::size_t hang = kLead.size() + program.Name.size() + 1;
+    const std::size_t hang = Hang(program);
     std::string out;
     for (const CommandDeclaration& command : program.Commands)
         out += Form(CommandWords(program, command), out.empty(), hang);
@@ -96,6 +114,19 @@ std::string UsageText(const ProgramDeclaration& program) {
     for (const CommandDeclaration& command : program.Commands) column = std::max(column, command.Name.size() + 2);
     for (const CommandDeclaration& command : program.Commands) out += Paragraph(command.Name, command.Help, column);
     return out + "\n" + std::string(program.Epilogue);
+}
+
+std::string CommandForm(const ProgramDeclaration& program, const CommandDeclaration& command) {
+    return Form(CommandWords(program, command), true, Hang(program));
+}
+
+std::string CommandUsage(const ProgramDeclaration& program, const CommandDeclaration& command) {
+    std::string out =
+        CommandForm(program, command) + "\n" + Paragraph(command.Name, command.Help, command.Name.size() + 2);
+    out += "\nOptions:\n";
+    for (const OptionDeclaration* option : command.Options) out += OptionLine(*option);
+    if (program.Help != nullptr) out += OptionLine(*program.Help);
+    return out + "\n" + ExitStatusLines(command);
 }
 
 }  // namespace tavrik

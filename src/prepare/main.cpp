@@ -58,9 +58,11 @@ ExitStatus Run(const std::vector<std::string>& argv) {
 
 int main(int argc, char** argv) {
     tavrik::SetUpProcess();
+    const std::vector<std::string> args(argv, argv + argc);
     try {
-        return static_cast<int>(Run(std::vector<std::string>(argv, argv + argc)));
+        return static_cast<int>(Run(args));
     } catch (const UsageError& error) {
-        return static_cast<int>(tavrik::ReportUsageError(tavrik::TavrikCliInterface(), error, std::cerr));
+        const std::string command = args.size() > 1 ? args[1] : "";
+        return static_cast<int>(tavrik::ReportUsageError(tavrik::TavrikCliInterface(), command, error, std::cerr));
     }
 }

@@ -221,6 +221,44 @@ class Failures(FolderCase):
         self.assertIn("tavrik-cli image", run("--help", cwd=self.dir).stdout)
         self.assertRegex(run("--version", cwd=self.dir).stdout, r"^tavrik-cli \d+\.\d+\.\d+\n$")
 
+    def test_a_commands_help_goes_to_standard_output(self):
+        whole = run("--help", cwd=self.dir).stdout
+        for command in ("image", "text", "check", "preview", "prepare"):
+            for asked in (["--help"], ["-h"], ["in.bmp", "-o", "x", "--help"]):
+                with self.subTest(command=command, asked=asked):
+                    result = run(command, *asked, cwd=self.dir)
+                    self.assertEqual((result.returncode, result.stderr), (0, ""))
+                    form = result.stdout.split("\n\n")[0]
+                    # The command's form, as the whole usage has it.
+                    self.assertTrue(form.startswith(f"Usage: tavrik-cli {command} "), result.stdout)
+                    self.assertIn(form.removeprefix("Usage:"), whole)
+                    self.assertIn("\nOptions:\n", result.stdout)
+                    self.assertRegex(result.stdout, r"\n  0 .*\n  1 .*\n  2 .*\n$")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["good.bmp", "good.bmp.pbm", "temp.hex"])
+
+    def test_a_wrong_command_line_gives_the_commands_form_and_a_hint(self):
+        image_form = run("image", "--help", cwd=self.dir).stdout.split("\n\n")[0]
+        rows = [
+            (["image", "--formt", "hex", "a.bmp"],
+             ['tavrik-cli: unknown option "--formt"; did you mean --format?', *image_form.splitlines(),
+              "Try 'tavrik-cli image --help'"]),
+            (["image", "--colour", "a.bmp"],
+             ['tavrik-cli: unknown option "--colour"', *image_form.splitlines(), "Try 'tavrik-cli image --help'"]),
+            (["imgae", "a.bmp"], ['tavrik-cli: unknown command "imgae"; did you mean image?', "Try 'tavrik-cli --help'"]),
+            ([], ["tavrik-cli: no command given", "Try 'tavrik-cli --help'"]),
+        ]
+        for args, lines in rows:
+            with self.subTest(args=args):
+                result = run(*args, cwd=self.dir)
+                self.assertEqual((result.returncode, result.stdout), (2, ""))
+                self.assertEqual(result.stderr.splitlines(), lines)
+                self.assertLessEqual(len(lines), 5)
+        # prepare's own program answers in the same words.
+        result = run("prepare", "x.png", "-o", "x.bmp", "--invrt", cwd=self.dir)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.splitlines()[0], 'tavrik-cli: unknown option "--invrt"; did you mean --invert?')
+        self.assertEqual(result.stderr.splitlines()[-1], "Try 'tavrik-cli prepare --help'")
+
 
 class TextListing(unittest.TestCase):
     def test_text_hex_holds_the_codes(self):

@@ -7,7 +7,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir pics
-touch a.bmp b.txt c.hex d.png e.jpeg f.tiff LOGO.PNG notes.md "my pic.bmp"
+touch a.bmp b.txt c.hex d.png e.jpeg f.tiff g.heic h.HEIF i.avif j.webp k.gif LOGO.PNG notes.md "my pic.bmp" \
+    m.svg n.pdf o.jxl
 # shellcheck source=/dev/null
 source "$script"
 failed=0
@@ -30,18 +31,23 @@ expect() {  # what is offered, then the command line
 }
 expect "check" tavrik-cli ch
 expect "prepare preview" tavrik-cli p
-expect "--help --version check image prepare preview text" tavrik-cli ""
-expect "--as-is --c-name --depfile --format --progmem -o" tavrik-cli image -
+expect "--help --version -h check image prepare preview text" tavrik-cli ""
+expect "--as-is --c-name --depfile --format --help --output --progmem -h -o" tavrik-cli image -
 expect "--strict" tavrik-cli text --st
+expect "--output" tavrik-cli prepare x.png --ou
+expect "--help -h" tavrik-cli check -
 expect "a.bmp my pic.bmp pics" tavrik-cli image ""
 expect "b.txt pics" tavrik-cli text ""
 expect "c.hex pics" tavrik-cli check ""
 expect "a.bmp b.txt my pic.bmp pics" tavrik-cli preview c.hex --from ""
-expect "LOGO.PNG a.bmp d.png e.jpeg f.tiff my pic.bmp pics" tavrik-cli prepare ""
+# Every format prepare reads, in either case; not those it refuses (SVG, PDF, JPEG XL).
+expect "LOGO.PNG a.bmp d.png e.jpeg f.tiff g.heic h.HEIF i.avif j.webp k.gif my pic.bmp pics" tavrik-cli prepare ""
+expect "b.txt" tavrik-cli prepare x.png --output b
 expect "bin c hex" tavrik-cli image --format ""
 expect "atkinson floyd-steinberg ordered" tavrik-cli prepare x.png --dither ""
 expect "" tavrik-cli preview c.hex --scale ""
 expect "" tavrik-cli image --c-name ""
-expect "LOGO.PNG a.bmp b.txt c.hex d.png e.jpeg f.tiff my pic.bmp notes.md pics" tavrik-cli image -o ""
+expect "LOGO.PNG a.bmp b.txt c.hex d.png e.jpeg f.tiff g.heic h.HEIF i.avif j.webp k.gif m.svg my pic.bmp n.pdf notes.md o.jxl pics" \
+    tavrik-cli image -o ""
 [ "$failed" = 0 ] && echo "completion offers the commands, options and files of each command"
 exit "$failed"

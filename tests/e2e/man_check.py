@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The manual pages against the program: tavrik-cli(1) gives every command form
-of `tavrik-cli --help`, documents each command's options and values and no
-others, each of them one the program takes and declares, the same exit codes
+of `tavrik-cli --help`, documents each command's options and values, by every
+name `tavrik-cli COMMAND --help` lists, and no others, each of them one the program takes and declares, the same exit codes
 and the files the program really writes; and man renders every page without a
 warning."""
 
@@ -24,7 +24,7 @@ DECLARED = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "tavrik-cl
 
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
 # An option and its value as a usage form writes them: "-o FILE", "--format hex|bin|c".
-OPTION_AND_VALUE = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)(?: ([^\s\[\]|]+(?:\|[^\s\[\]|]+)*))?")
+OPTION_AND_VALUE = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)(?: ([^\s\[\]|,]+(?:\|[^\s\[\]|,]+)*))?")
 # What the probes give for a placeholder; a new placeholder needs a value here.
 SAMPLES = {"FILE": "out.hex", "N": "2", "PERCENT": "40", "SOURCE": "source.bmp",
            "PICTURE.png": "picture.png", "BITMAP.bmp": "bitmap.bmp", "NAME": "logo"}
@@ -85,6 +85,18 @@ def options(text):
     return {name: value for name, value in OPTION_AND_VALUE.findall(text)}
 
 
+def listed_options(usage):
+    """The options of a command's usage, "-o, --output FILE" a line: {name: value},
+    without the help option, which the manual gives once for all commands."""
+    block = usage.split("\nOptions:\n")[1].split("\n\n")[0]
+    found = {}
+    for line in block.splitlines():
+        words = line.replace(",", " ").split()
+        value = "" if words[-1].startswith("-") else words.pop()
+        found.update({name: value for name in words})
+    return {name: value for name, value in found.items() if name not in ("--help", "-h")}
+
+
 def entries(lines):
     """The tagged paragraphs of a section: {tag: its text}."""
     found, tag = {}, None
@@ -136,7 +148,13 @@ class ManPages(unittest.TestCase):
         for form in self.help_forms:
             with self.subTest(form=form):
                 documented = self.documented(form)
-                self.assertEqual({name: value for name, (value, _) in documented.items()}, options(form))
+                names = {name: value for name, (value, _) in documented.items()}
+                self.assertLessEqual(options(form).items(), names.items())
+                command = form.split()[1]
+                if not command.startswith("-"):
+                    usage = run(command, "--help")
+                    self.assertEqual((usage.returncode, usage.stderr), (0, ""), command)
+                    self.assertEqual(names, listed_options(usage.stdout), f"{command} --help")
                 for name, (value, text) in documented.items():
                     for choice in value.split("|") if "|" in value else []:
                         self.assertRegex(text, rf"(?<![\w-]){re.escape(choice)}(?![\w-])", f"{name} {choice}")
