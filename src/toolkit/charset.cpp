@@ -164,8 +164,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 template <typename Put>
 void EachUtf16(std::string_view bytes, bool bigEndian, Put put) {
     const auto unit = [&](std::size_t k) -> char32_t {
-        const auto first = static_cast<std::uint8_t>(bytes[2 * k]);
-        const auto second = static_cast<std::uint8_t>(bytes[2 * k + 1]);
+        const char32_t first = static_cast<std::uint8_t>(bytes[2 * k]);
+        const char32_t second = static_cast<std::uint8_t>(bytes[2 * k + 1]);
         return bigEndian ? (first << 8U) | second : (second << 8U) | first;
     };
     const auto high = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
