@@ -25,6 +25,7 @@
 #include "support/bitmaps.h"
 #include "support/modal.h"
 #include "support/temp_dir.h"
+#include "toolkit/charset.h"
 
 namespace tavrik {
 namespace {
@@ -665,6 +666,31 @@ TEST_F(Window, WarnsOfABitmapWhoseListingWillNotShowItsPictureAndListsItAllTheSa
         window_.Form().RichEdit2.Clear();  // the next row's listing starts afresh
     }
     EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Window, WarnsOfATextThatLooksLikeNoTextAndReadsUtf16AfterItsMark) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool warned;
+    } rows[] = {
+        {"utf16.txt", "\xFF\xFEH\0i\0"s, false},
+        {"no-mark.txt", "H\0i\0"s, true},
+        {"plain.txt", "Hi", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir_.Write(row.name, row.bytes);
+        warnings_.clear();
+        Open(dir_.File(row.name));
+        EXPECT_TRUE(boxes_.empty());
+        ASSERT_EQ(warnings_.size(), row.warned ? 1u : 0u);
+        if (row.warned) {
+            EXPECT_EQ(warnings_[0].Text, "\"" + dir_.File(row.name) + "\": " + std::string(kNoTextWords) + ".");
+        } else {
+            EXPECT_EQ(window_.Form().RichEdit1.Text(), U"Hi");
+        }
+    }
 }
 
 TEST_F(Window, WarnsOnlyAfterAnOpenThatSucceededWithABitmap) {

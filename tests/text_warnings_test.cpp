@@ -22,11 +22,14 @@ std::string LinesOf(const TextWarnings& warnings) {
     if (warnings.LineBreaks > 0)
         lines += std::to_string(warnings.LineBreaks) + " line breaks, the first at " +
                  std::to_string(warnings.FirstLineBreak) + "\n";
+    if (warnings.FinalBreak >= 0) lines += "the final line break at " + std::to_string(warnings.FinalBreak) + "\n";
+    if (warnings.NoText) lines += "no text\n";
     if (warnings.FirstLeftOut >= 0) lines += "left out from " + std::to_string(warnings.FirstLeftOut) + "\n";
     return lines;
 }
 
 TEST(WarnText, TellsWhatTheDisplayWillNotShowAsWritten) {
+    using namespace std::string_literals;
     const std::u32string full(kTextImageBytes, U'x');
     struct Row {
         const char* name;
@@ -43,7 +46,11 @@ TEST(WarnText, TellsWhatTheDisplayWillNotShowAsWritten) {
         {"after a run of blanks", U"A" + std::u32string(40, U' ') + U"\u00E9", 0, "U+00E9 at 41 shows as 255\n"},
         {"beyond the basic plane", U"z\U0001F600", 0, "U+1F600 at 1 shows as 51\n"},
         // SetText makes each line break CR LF.
-        {"line breaks", U"ab\ncd\n\n", 0, "3 line breaks, the first at 2\n"},
+        {"line breaks, the last one final", U"ab\ncd\n\n", 0,
+         "2 line breaks, the first at 2\nthe final line break at 8\n"},
+        {"a final line break alone", U"ab\n", 0, "the final line break at 2\n"},
+        {"a final line break past the image", full + U"\n", 0, ""},
+        {"NULs", U"A\0B"s, 0, "U+0000 at 1 shows as 0\nno text\n"},
         {"a line break and a character in no row", U"a\n\u00E9", 0,
          "U+00E9 at 3 shows as 26\n1 line breaks, the first at 1\n"},
         {"one character too many", full + U"y", 0, "left out from 8192\n"},

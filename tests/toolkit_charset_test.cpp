@@ -49,6 +49,79 @@ TEST(DecodeText, AnythingButStrictUtf8IsReadAsWindows1250) {
     }
 }
 
+TEST(DecodeText, Utf16AfterItsByteOrderMark) {
+    using namespace std::string_literals;  // the bytes hold NULs
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::u32string text;
+    };
+    const Row rows[] = {
+        {"little endian",
+         "\xFF\xFE"
+         "A\0\x0C\x01"s,
+         U"A\u010C"},
+        {"big endian",
+         "\xFE\xFF"
+         "\0A\x01\x0C"s,
+         U"A\u010C"},
+        {"a surrogate pair",
+         "\xFF\xFE"
+         "\x3D\xD8\x00\xDE"s,
+         U"\U0001F600"},
+        {"a high surrogate alone, then a letter",
+         "\xFF\xFE"
+         "\x3D\xD8"
+         "B\0"s,
+         U"\uFFFDB"},
+        {"a low surrogate alone",
+         "\xFE\xFF"
+         "\xDE\x00\0B"s,
+         U"\uFFFDB"},
+        {"a high surrogate at the end",
+         "\xFF\xFE"
+         "\x3D\xD8"s,
+         U"\uFFFD"},
+        {"an odd last byte",
+         "\xFF\xFE"
+         "A\0B"s,
+         U"A\uFFFD"},
+        {"the mark alone", "\xFF\xFE", U""},
+        {"line breaks",
+         "\xFF\xFE"
+         "a\0\n\0b\0\r\0"s,
+         U"a\r\nb\r\n"},
+        {"no mark: UTF-8 with NULs", "A\0B\0"s, U"A\0B\0"s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DecodeText(row.bytes), row.text);
+    }
+}
+
+TEST(LooksLikeNoText, ANulOrControlsInMoreThanOneCharacterIn32) {
+    using namespace std::string_literals;
+    const std::u32string letters(31, U'a');
+    struct Row {
+        const char* name;
+        std::u32string text;
+        bool noText;
+    };
+    const Row rows[] = {
+        {"letters, tabs, line breaks, form feeds", U"a\tb\r\nc\f", false},
+        {"one NUL", U"Hello\0"s, true},
+        {"one control in 32", letters + U"\x01", false},
+        {"one control in 31", letters.substr(1) + U"\x1B", true},
+        {"a NUL past the judged part", std::u32string(kNoTextJudged, U'a') + U"\0"s, false},
+        {"empty", U"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LooksLikeNoText(row.text), row.noText);
+    }
+    EXPECT_TRUE(LooksLikeNoText(DecodeText("H\0i\0"s)));  // UTF-16 without its mark
+}
+
 TEST(DecodeText, EveryLineBreakBecomesCrLf) {
     EXPECT_EQ(DecodeText("a\r\nb\nc\rd\n\re\r"), U"a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
     EXPECT_EQ(DecodeText("\xE9\n"), U"\u00E9\r\n");  // the Windows-1250 road too

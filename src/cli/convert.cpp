@@ -252,6 +252,8 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
         original = pane.Text();
         pane.SetText(FoldMarks(original));  // as if typed into the pane before SAVE
     }
+    if (request.NoFinalBreak && pane.Text().ends_with(U"\r\n"))
+        pane.SetText(std::u32string(pane.Text(), 0, pane.Text().size() - 2));  // as if deleted before SAVE
     const TextWarnings warnings = WarnText(pane, form.State.CharCode);
     if (warnings.Any()) {
         const auto placeOf = [&](int position) {

@@ -19,6 +19,7 @@ struct ConvertRequest {
     bool AsIs = false;           // take a bitmap's bytes as the window does, even where they garble its picture
     bool Strict = false;         // a text that the display will not show as written is an error
     bool Transliterate = false;  // take the marks off letters before the codes are drawn
+    bool NoFinalBreak = false;   // leave out one line break that ends the text
 };
 
 // The form's own commands on the files, as a user would give them in the

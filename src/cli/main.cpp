@@ -62,6 +62,7 @@ ExitStatus Text(const std::string& executable, const ParsedArguments& args) {
     if (request.Files.size() != 1) throw UsageError("text takes exactly one file");
     request.Strict = args.Has("--strict");
     request.Transliterate = args.Has("--transliterate");
+    request.NoFinalBreak = args.Has("--no-final-break");
     return tavrik::ConvertText(executable, request, std::cerr);
 }
 
@@ -85,6 +86,9 @@ ExitStatus Preview(const std::string& executable, const ParsedArguments& args) {
     if (args.Files().size() != 1) throw UsageError("preview takes exactly one listing");
     if (args.Has("--scale") && request.Png.empty())
         throw UsageError("--scale is for a PNG picture: give -o PICTURE.png");
+    request.Transliterate = args.Has("--transliterate");
+    if (request.Transliterate && (request.From.size() != 1 || !request.From.front().ends_with(".txt")))
+        throw UsageError("--transliterate is for a text listing compared with its text: give --from TEXT.txt");
     request.Listing = args.Files().front();
     std::ostringstream report;
     return Reported(report, tavrik::PreviewListing(executable, request, report, std::cerr));

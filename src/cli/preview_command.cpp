@@ -6,6 +6,7 @@
 #include "cli/listing_file.h"
 #include "cli/png_file.h"
 #include "cli/text_report.h"
+#include "cli/transliteration.h"
 #include "command/output_among_inputs.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
@@ -128,9 +129,11 @@ const HexSegment* TextImageOf(const HexFile& file, const PreviewRequest& request
 
 // The codes the text gives, as tavrik-cli text makes them, against the listing's;
 // true when every one matches.
-bool CompareWithText(const HexSegment& image, const std::string& from, std::ostream& out) {
+bool CompareWithText(const HexSegment& image, const std::string& from, bool transliterate, std::ostream& out) {
     TRichEdit pane;
     pane.LoadFromFile(from);
+    const std::u32string original = transliterate ? pane.Text() : std::u32string();
+    if (transliterate) pane.SetText(FoldMarks(original));
     const TextScan scan = ScanText(pane, 0);  // a program just started: no code before the text
     const auto [differing, first] = CompareCodes(image, scan.Codes);
     if (differing == 0) {
@@ -138,7 +141,8 @@ bool CompareWithText(const HexSegment& image, const std::string& from, std::ostr
         return true;
     }
     const int source = scan.Sources[first];
-    const TextPlace place = PlaceOf(pane.Text(), source < 0 ? pane.Text().size() : static_cast<std::size_t>(source));
+    const std::size_t at = source < 0 ? pane.Text().size() : static_cast<std::size_t>(source);
+    const TextPlace place = transliterate ? PlaceOf(original, OriginOf(original, at)) : PlaceOf(pane.Text(), at);
     out << OneLine(from) << ":" << place.Line << ":" << place.Column << ": the listing's code at "
         << HexDigits(first, 4) << " is " << CodeText(image.Bytes[first]) << ", the text gives "
         << CodeText(scan.Codes[first]) << (source < 0 ? " past its end" : "") << "; " << differing << " of "
@@ -160,8 +164,9 @@ ExitStatus PreviewText(StepRunner& steps, const HexSegment& image, const Preview
     std::ostringstream shown;
     shown << TextImageLines(image, request.Batch == 0 ? 1 : request.Batch);
     bool matches = true;
-    if (!request.From.empty() &&
-        !steps.Run(request.From.front(), [&] { matches = CompareWithText(image, request.From.front(), shown); }))
+    if (!request.From.empty() && !steps.Run(request.From.front(), [&] {
+            matches = CompareWithText(image, request.From.front(), request.Transliterate, shown);
+        }))
         return ExitStatus::Failed;
     out << shown.str();
     return ExitStatusOf(matches);

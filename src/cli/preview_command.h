@@ -14,6 +14,7 @@ struct PreviewRequest {
     int Batch = 0;                  // 1-based; 0 for every batch
     std::vector<std::string> From;  // one source bitmap per image shown, in order
     int Scale = 8;                  // PNG pixels per dot
+    bool Transliterate = false;     // compare with the text with its letters' marks taken off
 };
 
 // `tavrik-cli preview`: every image of the listing as the display will show it,

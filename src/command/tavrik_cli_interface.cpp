@@ -12,6 +12,7 @@ constexpr std::string_view kDepfileNames[] = {"--depfile"};
 constexpr std::string_view kAsIsNames[] = {"--as-is"};
 constexpr std::string_view kStrictNames[] = {"--strict"};
 constexpr std::string_view kTransliterateNames[] = {"--transliterate"};
+constexpr std::string_view kNoFinalBreakNames[] = {"--no-final-break"};
 constexpr std::string_view kScaleNames[] = {"--scale"};
 constexpr std::string_view kBatchNames[] = {"--batch"};
 constexpr std::string_view kFromNames[] = {"--from"};
@@ -46,6 +47,7 @@ constexpr OptionDeclaration kDepfile{
 constexpr OptionDeclaration kAsIs{.Names = kAsIsNames};
 constexpr OptionDeclaration kStrict{.Names = kStrictNames};
 constexpr OptionDeclaration kTransliterate{.Names = kTransliterateNames};
+constexpr OptionDeclaration kNoFinalBreak{.Names = kNoFinalBreakNames};
 
 constexpr OptionDeclaration kPreviewOutput{.Names = kOutputNames,
                                            .Kind = OptionKind::Name,
@@ -93,9 +95,9 @@ constexpr OptionDeclaration kHelp{.Names = kHelpNames};
 constexpr OptionDeclaration kVersion{.Names = kVersionNames};
 
 constexpr const OptionDeclaration* kImageOptions[] = {&kOutput, &kFormat, &kProgmem, &kCName, &kDepfile, &kAsIs};
-constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kProgmem,      &kCName,
-                                                     &kDepfile, &kStrict, &kTransliterate};
-constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom};
+constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kProgmem,       &kCName,
+                                                     &kDepfile, &kStrict, &kTransliterate, &kNoFinalBreak};
+constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom, &kTransliterate};
 constexpr const OptionDeclaration* kPrepareOptions[] = {&kPrepareOutput, &kFraming, &kThreshold, &kDither, &kInvert};
 constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp, &kVersion};
 
@@ -121,7 +123,9 @@ constexpr CommandDeclaration kCommands[] = {
              "the display's table lacks is warned of as FILE:LINE:COLUMN, with the\n"
              "code it shows as, and so are line breaks and a text cut at 8192 codes;\n"
              "--strict makes them errors, and --transliterate takes the accents and\n"
-             "other marks off letters first.\n"
+             "other marks off letters first. --no-final-break leaves out a line break\n"
+             "that ends the text, which the window's SAVE keeps: the listing then\n"
+             "differs from the window's.\n"
              // Of image as much as of text.
              "--format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
              "header with one array per image (temp.h, text.h), in AVR flash with\n"
@@ -148,7 +152,8 @@ constexpr CommandDeclaration kCommands[] = {
              "--from, once per image, puts the source bitmap beside it and says\n"
              "whether every dot matches. A text listing is shown as the characters\n"
              "of its codes; --from TEXT.txt names the first code that differs from\n"
-             "the text's by its line and column.\n"},
+             "the text's by its line and column, --transliterate comparing with the\n"
+             "text as text --transliterate folds it.\n"},
     {.Name = "prepare",
      .Operands = "PICTURE",
      .OperandsFirst = true,

@@ -25,6 +25,7 @@
 #include "gui/message_box.h"
 #include "gui/picture_view.h"
 #include "preview/bitmap_fit.h"
+#include "toolkit/charset.h"
 #include "toolkit/errors.h"
 #include "toolkit/runtime.h"
 
@@ -279,6 +280,9 @@ void TavrikWindow::OpenCommand() {
     if (answered_) {
         setWindowTitle(kTitle);  // what it said of a saved listing is old news
         if (done && form_.State.FileExt == kBitmapExt) WarnOfBitmap(form_.OpenDialog1.FileName);
+        if (done && form_.State.FileExt == kTextExt && LooksLikeNoText(form_.RichEdit1.Text()))
+            ReportWarning(
+                {application_.Title(), "\"" + form_.OpenDialog1.FileName + "\": " + std::string(kNoTextWords) + "."});
     }
     busy_ = false;
 }

@@ -6,6 +6,7 @@
 #include "display/geometry.h"
 #include "text/display_codes.h"
 #include "text/text_scan.h"
+#include "toolkit/charset.h"
 
 namespace tavrik {
 namespace {
@@ -36,12 +37,15 @@ TextWarnings WarnText(TRichEdit& pane, int charCode) {
         if (at < 0) return;  // the text has ended
         const char32_t c = text[static_cast<std::size_t>(at)];
         if (Plain(c)) return;
-        if (c == U'\r') {
+        if (c == U'\r' && static_cast<std::size_t>(at) + 2 == text.size()) {
+            warnings.FinalBreak = at;
+        } else if (c == U'\r') {
             if (warnings.LineBreaks++ == 0) warnings.FirstLineBreak = at;
         } else if (c != U'\n') {
             warnings.Unshown.push_back({at, c, code});
         }
     });
+    warnings.NoText = LooksLikeNoText(text);
     const auto read = static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(end), text.size()));
     const auto left =
         std::find_if(text.begin() + read, text.end(), [](char32_t c) { return c != U' ' && c != U'\r' && c != U'\n'; });

@@ -19,8 +19,10 @@ struct TextWarnings {
     std::vector<UnshownCharacter> Unshown;  // in text order, line breaks aside
     int LineBreaks = 0;                     // each shows as the code before it, twice (CR, LF)
     int FirstLineBreak = -1;
+    int FinalBreak = -1;    // the one that ends the text, as an editor saves it; not among LineBreaks
     int FirstLeftOut = -1;  // the first character past the image's codes, blanks and line breaks aside
-    bool Any() const { return !Unshown.empty() || LineBreaks > 0 || FirstLeftOut >= 0; }
+    bool NoText = false;    // see LooksLikeNoText
+    bool Any() const { return !Unshown.empty() || LineBreaks > 0 || FinalBreak >= 0 || FirstLeftOut >= 0 || NoText; }
 };
 
 // Reads the pane as SAVE will, `charCode` being the code before the text; only

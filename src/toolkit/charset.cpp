@@ -138,37 +138,76 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
     return out.Finish();
 }
 
-// Counts, then writes, the characters that `decode` makes of `items`, with every
-// line break as CR LF.
-template <typename Items, typename Decode>
-std::u32string Normalized(const Items& items, Decode decode) {
+// Counts, then writes, the characters that `each` hands to its callback, with
+// every line break as CR LF.
+template <typename Each>
+std::u32string Normalized(Each each) {
     std::size_t length = 0;
     char32_t previous = 0;
-    for (const auto item : items) {
-        const char32_t c = decode(item);
+    each([&](char32_t c) {
         length += Width(c, previous);
         previous = c;
-    }
+    });
     Writer out(length, length);
     previous = 0;
-    for (const auto item : items) {
-        const char32_t c = decode(item);
+    each([&](char32_t c) {
         out.Put(c, previous);
         previous = c;
-    }
+    });
     return out.Finish();
 }
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// UTF-16 as Windows editors save it, the byte-order mark taken off: a surrogate
+// without its other half, and an odd last byte, are each U+FFFD.
+template <typename Put>
+void EachUtf16(std::string_view bytes, bool bigEndian, Put put) {
+    const auto unit = [&](std::size_t k) -> char32_t {
+        const char32_t first = static_cast<std::uint8_t>(bytes[2 * k]);
+        const char32_t second = static_cast<std::uint8_t>(bytes[2 * k + 1]);
+        return bigEndian ? (first << 8U) | second : (second << 8U) | first;
+    };
+    const auto high = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto low = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    const std::size_t units = bytes.size() / 2;
+    for (std::size_t k = 0; k < units; ++k) {
+        const char32_t u = unit(k);
+        if (high(u) && k + 1 < units && low(unit(k + 1))) {
+            put(0x10000 + ((u - 0xD800) << 10U) + (unit(++k) - 0xDC00));
+        } else {
+            put(high(u) || low(u) ? kReplacement : u);
+        }
+    }
+    if (bytes.size() % 2 != 0) put(kReplacement);
+}
+
+bool Control(char32_t c) { return c < 0x20 && c != U'\t' && c != U'\n' && c != U'\f' && c != U'\r'; }
 
 }  // namespace
 
 std::u32string DecodeText(std::string_view bytes) {
+    for (const bool bigEndian : {false, true})
+        if (bytes.starts_with(bigEndian ? "\xFE\xFF" : "\xFF\xFE"))
+            return Normalized([&](auto put) { EachUtf16(bytes.substr(2), bigEndian, put); });
     const bool bom = bytes.starts_with("\xEF\xBB\xBF");
     if (std::optional<std::u32string> text = DecodeUtf8(bom ? bytes.substr(3) : bytes)) return std::move(*text);
-    return Normalized(bytes, [](char b) { return FromWindows1250(static_cast<std::uint8_t>(b)); });
+    return Normalized([&](auto put) {
+        for (const char b : bytes) put(FromWindows1250(static_cast<std::uint8_t>(b)));
+    });
 }
 
 std::u32string NormalizeLineBreaks(std::u32string_view text) {
-    return Normalized(text, [](char32_t c) { return c; });
+    return Normalized([&](auto put) {
+        for (const char32_t c : text) put(c);
+    });
+}
+
+bool LooksLikeNoText(std::u32string_view text) {
+    const std::u32string_view judged = text.substr(0, std::min<std::size_t>(text.size(), kNoTextJudged));
+    if (judged.find(U'\0') != std::u32string_view::npos) return true;
+    const auto controls = static_cast<std::size_t>(std::count_if(judged.begin(), judged.end(), Control));
+    return controls * 32 > judged.size();
 }
 
 std::string EncodeWindows1250(std::u32string_view text) {

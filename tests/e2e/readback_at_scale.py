@@ -385,10 +385,15 @@ assert len(CODES) == 87 and not set(CODES.values()) & ({75, 77, 85, 86, 87} | se
 
 def positions(data):
     """The characters the tool reads, one per position, as this test reads the rules:
+    UTF-16 after its byte-order mark (an unpaired surrogate or odd last byte U+FFFD);
     valid UTF-8 (strict: no surrogates, overlongs or values past U+10FFFF) is decoded,
     one leading BOM dropped; anything else is Windows-1250, one byte one character.
     Every code point is one position; CR LF, lone LF and lone CR each become CR LF."""
+    utf16 = {b"\xff\xfe": "utf-16-le", b"\xfe\xff": "utf-16-be"}.get(data[:2])
     try:
+        if utf16:
+            text = data[2:].decode(utf16, errors="replace")
+            return re.sub("\r\n|\r|\n", "\r\n", text)
         text = data.decode("utf-8")
         if text.startswith("\ufeff"):
             text = text[1:]
@@ -456,32 +461,43 @@ def expected_warnings(name, chars, codes, sources):
         line = chars.count("\n", 0, pos) + 1
         column = pos - (chars.rfind("\n", 0, pos) + 1) + 1
         return f"{name}:{line}:{column}: warning: "
-    unshown, breaks, first_break = [], 0, None
+    unshown, breaks, first_break, final_break = [], 0, None, None
     for i, pos in enumerate(sources):
         if pos is None:
             break
         c = chars[pos]
-        if c == "\r":
+        if c == "\r" and pos == len(chars) - 2:
+            final_break = pos
+        elif c == "\r":
             breaks += 1
             first_break = pos if first_break is None else first_break
         elif c not in "\n " and c not in CODES:
             unshown.append((pos, c, codes[i]))
-    lines = [f'{at(pos)}"{shown(c)}" (U+{ord(c):04X}) is in no row of the display\'s table: it shows as '
-             f"{code_text(code)}, the code before it" for pos, c, code in unshown[:20]]
+    # (position, line), put in file order at the end.
+    lines = [(pos, f'{at(pos)}"{shown(c)}" (U+{ord(c):04X}) is in no row of the display\'s table: it shows as '
+                   f"{code_text(code)}, the code before it") for pos, c, code in unshown[:20]]
     if len(unshown) > 20:
         more = len(unshown) - 20
-        lines.append(f"{name}: warning: {more} more character{' is' if more == 1 else 's are'} in no row "
-                     "of the display's table")
+        lines.append((unshown[20][0], f"{name}: warning: {more} more character{' is' if more == 1 else 's are'} "
+                                      "in no row of the display's table"))
+    each = " in no row of the display's table: each shows as two more of the code before it, for its CR and its LF"
     if breaks:
         count = "the text's line break is" if breaks == 1 else f"the text's {breaks} line breaks are"
-        lines.append(f"{at(first_break)}{count} in no row of the display's table: each shows as two more of "
-                     "the code before it, for its CR and its LF")
+        lines.append((first_break, f"{at(first_break)}{count}{each}"))
+    if final_break is not None:
+        lines.append((final_break, f"{at(final_break)}the text's final line break is{each}; a text without it, "
+                                   "or --no-final-break, leaves it out"))
     end = sources[-1] + 1 if sources[-1] is not None else len(chars)
     left = next((p for p in range(end, len(chars)) if chars[p] not in " \r\n"), None)
     if left is not None:
-        lines.append(f"{at(left)}the text runs past the image's 8192 codes: this character and all after "
-                     "it are left out")
-    return "".join(line + "\n" for line in lines)
+        lines.append((left, f"{at(left)}the text runs past the image's 8192 codes: this character and all after "
+                            "it are left out"))
+    judged = chars[:65536]
+    controls = sum(1 for c in judged if ord(c) < 0x20 and c not in "\t\n\f\r")
+    no_text = "\x00" in judged or controls * 32 > len(judged)
+    head = [f"{name}: warning: it holds NUL or other control characters, which no text has: it looks like UTF-16 "
+            "without a byte-order mark, or no text at all"] if no_text else []
+    return "".join(line + "\n" for line in head + [line for _, line in sorted(lines, key=lambda pl: pl[0])])
 
 
 def blanks_yield(n):
@@ -537,8 +553,9 @@ KNOWN = [
     ("READING: past U+10FFFF is not UTF-8", b"A\xf4\x90\x80\x80B", [0] * 5 + [1]),
     ("READING: cp1250 bytes that are valid UTF-8 read as UTF-8", b"A\xc5\xbdB", [0, 0, 1]),
     ("READING: combining accent is its own position", u8("Ae\u0301B"), [0, 30, 30, 1]),
-    ("READING: UTF-16 is not recognised, its bytes are cp1250", b"\xff\xfeA\x00B\x00",
-     [0, 0, 0, 0, 1, 1]),
+    ("READING: UTF-16 after its byte-order mark", b"\xff\xfeA\x00B\x00", [0, 1]),
+    ("READING: big-endian UTF-16, a pair one position", b"\xfe\xff\x00A\xd8\x3d\xde\x00\x00B", [0, 0, 1]),
+    ("READING: unpaired surrogate and odd byte are U+FFFD", b"\xff\xfeA\x00\x00\xdcB\x00C", [0, 0, 1, 1]),
 ]
 
 NO_ROW_ASCII = "@\\`{|}~\t\x00\x01\x07\x0b\x0c\x1a\x1b\x1f\x7f"

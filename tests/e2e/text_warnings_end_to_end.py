@@ -30,6 +30,16 @@ def breaks(place, count):
             "for its CR and its LF")
 
 
+def final_break(place):
+    return (f"{place}: warning: the text's final line break is in no row of the {TABLE}: each shows as two more of "
+            "the code before it, for its CR and its LF; a text without it, or --no-final-break, leaves it out")
+
+
+def no_text(name):
+    return (f"{name}: warning: it holds NUL or other control characters, which no text has: it looks like UTF-16 "
+            "without a byte-order mark, or no text at all")
+
+
 def cut(place):
     return f"{place}: warning: the text runs past the image's 8192 codes: this character and all after it are left out"
 
@@ -43,7 +53,7 @@ def slovak_lines(name, line_break=True):
              unshown(f"{name}:1:25", "á", "00E1", 'code 0x24 ("k")'),
              unshown(f"{name}:1:27", "ú", "00FA", "code 0xFF (a blank)"),
              unshown(f"{name}:1:44", "°", "00B0", 'code 0x35 ("1")')]
-    return lines + ([breaks(f"{name}:1:47", 1)] if line_break else [])
+    return lines + ([final_break(f"{name}:1:47")] if line_break else [])
 
 
 def codes_of(hex_path):
@@ -74,7 +84,7 @@ class Warnings(FolderCase):
         for ending, label in (("\r", "cr"), ("\n", "lf"), ("\r\n", "crlf")):
             name = f"{label}.txt"
             rows.append((name, f"AB{ending}C{ending}D@".encode(),
-                         [unshown(f"{name}:3:2", "@", "0040", 'code 0x03 ("D")'), breaks(f"{name}:1:3", 2)]))
+                         [breaks(f"{name}:1:3", 2), unshown(f"{name}:3:2", "@", "0040", 'code 0x03 ("D")')]))
         rows += [
             ("many.txt", many.encode(),
              [unshown(f"many.txt:1:{2 * i + 2}", many[2 * i + 1].replace("\\", "\\\\"), f"{ord(many[2 * i + 1]):04X}",
@@ -87,6 +97,23 @@ class Warnings(FolderCase):
             ("trailing_run.txt", b"A" * 8191 + b" " * 40, []),
             ("break_at_end.txt", b"A" * 8190 + b"\r\nB", [breaks("break_at_end.txt:1:8191", 1),
                                                           cut("break_at_end.txt:2:1")]),
+            # In file order: the break before the character after it, the final one apart.
+            ("order.txt", b"A\n@\n{\n", [breaks("order.txt:1:2", 2), unshown("order.txt:2:1", "@", "0040", 'code 0x00 ("A")'),
+                                         unshown("order.txt:3:1", "{", "007B", 'code 0x00 ("A")'),
+                                         final_break("order.txt:3:2")]),
+            ("final_past_cut.txt", b"A" * 8192 + b"\n", []),
+            ("no_bom.txt", "Hi".encode("utf-16-le"),
+             [no_text("no_bom.txt"), unshown("no_bom.txt:1:2", "\\x00", "0000", 'code 0x07 ("H")'),
+              unshown("no_bom.txt:1:4", "\\x00", "0000", 'code 0x22 ("i")')]),
+            ("binary.txt", bytes([0x7F, 0x45, 0x4C, 0x46, 2, 1, 1, 0]) + b"\x9a" * 8,
+             [no_text("binary.txt")] + [unshown(f"binary.txt:1:{column}", shown, point, code)
+                                        for column, shown, point, code in (
+                                            (1, "\\x7F", "007F", 'code 0x00 ("A")'),
+                                            (5, "\\x02", "0002", 'code 0x05 ("F")'),
+                                            (6, "\\x01", "0001", 'code 0x05 ("F")'),
+                                            (7, "\\x01", "0001", 'code 0x05 ("F")'),
+                                            (8, "\\x00", "0000", 'code 0x05 ("F")'))]
+             + [unshown(f"binary.txt:1:{column}", "š", "0161", 'code 0x05 ("F")') for column in range(9, 17)]),
             ("unshown_past_cut.txt", b"A" * 8192 + b"@", [cut("unshown_past_cut.txt:1:8193")]),
         ]
         for name, data, lines in rows:
@@ -108,6 +135,50 @@ class Warnings(FolderCase):
         self.assertEqual(slovak[:20], bytes([0, 33, 40, 35, 255, 44, 47, 30, 45, 65, 255, 255, 26, 36, 36, 255, 39,
                                              39, 44, 255]))
         self.assertEqual(slovak[47:], b"\xff" * (8192 - 47))
+
+    def listing_bytes(self, name):
+        with open(self.path(name), "rb") as handle:
+            return handle.read()
+
+    def test_a_utf16_text_gives_the_listing_and_warnings_of_its_utf8(self):
+        text = SLOVAK + "\r\nAB \U0001F600\r\n"
+        forms = [("utf8.txt", text.encode()), ("le.txt", b"\xff\xfe" + text.encode("utf-16-le")),
+                 ("be.txt", b"\xfe\xff" + text.encode("utf-16-be"))]
+        said = {}
+        for name, data in forms:
+            self.write(name, data)
+            result = run("text", name, "-o", name[:-4] + ".hex", cwd=self.dir)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            said[name] = result.stderr.replace(name, "TEXT")
+        for name in ("le.txt", "be.txt"):
+            with self.subTest(name):
+                self.assertEqual(self.listing_bytes(name[:-4] + ".hex"), self.listing_bytes("utf8.hex"))
+                self.assertEqual(said[name], said["utf8.txt"])
+        self.assertIn("TEXT:2:4: warning: \"\U0001F600\" (U+1F600)", said["utf8.txt"])
+        # What is no character is U+FFFD, warned of at its place.
+        self.write("broken.txt", b"\xff\xfeA\x00\x3d\xd8B\x00C")
+        result = run("text", "broken.txt", "-o", "broken.hex", cwd=self.dir)
+        self.assertEqual(result.stderr.splitlines(),
+                         [unshown("broken.txt:1:2", "\ufffd", "FFFD", 'code 0x00 ("A")'),
+                          unshown("broken.txt:1:4", "\ufffd", "FFFD", 'code 0x01 ("B")')])
+
+    def test_no_final_break_leaves_out_the_break_that_ends_the_text(self):
+        self.write("saved.txt", b"Hello\n")
+        self.write("typed.txt", b"Hello")
+        self.write("two.txt", b"Hello\r\n\r\n")
+        self.write("one.txt", b"Hello\r\n")
+        result = run("text", "--strict", "saved.txt", "-o", "refused.hex", cwd=self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines()[0], final_break("saved.txt:1:6").replace("warning", "error", 1))
+        for name, like, lines in (("saved.txt", "typed.txt", []), ("typed.txt", "typed.txt", []),
+                                  ("two.txt", "one.txt", [final_break("two.txt:1:6")])):
+            with self.subTest(name):
+                result = run("text", "--no-final-break", name, "-o", "cut.hex", cwd=self.dir)
+                self.assertEqual(result.stderr.splitlines(), lines)
+                run("text", like, "-o", "like.hex", cwd=self.dir)
+                self.assertEqual(self.listing_bytes("cut.hex"), self.listing_bytes("like.hex"))
+        result = run("text", "--strict", "--no-final-break", "saved.txt", "-o", "passed.hex", cwd=self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
 
     def test_strict_makes_them_errors_and_writes_nothing(self):
         self.write("slovak.txt", (SLOVAK + "\n").encode())
@@ -133,7 +204,7 @@ class Warnings(FolderCase):
     def test_transliterate_gives_the_listing_of_the_folded_text(self):
         cases = [
             (SLOVAK + "\n", "Ahoj svet! Caka nas tazka uloha; teplota 21°C.\n",
-             [unshown("in.txt:1:44", "°", "00B0", 'code 0x35 ("1")'), breaks("in.txt:1:47", 1)]),
+             [unshown("in.txt:1:44", "°", "00B0", 'code 0x35 ("1")'), final_break("in.txt:1:47")]),
             # Marks of their own go; the places named stay those of the file.
             ("Ce\u0301\u0301@ Ž", "Ce@ Z", [unshown("in.txt:1:5", "@", "0040", 'code 0x1E ("e")')]),
             # What has no plain letter to fold to is still reported.
@@ -223,6 +294,24 @@ class TextPreview(FolderCase):
         self.assertEqual(result.returncode, 1)
         self.assertTrue(result.stdout.splitlines()[-1].startswith(
             'folded.txt:1:12: the listing\'s code at 000B is code 0x02 ("C"), the text gives code 0xFF (a blank)'))
+
+    def test_from_a_text_with_transliterate_compares_with_the_folded_text(self):
+        folded = self.listing("folded", SLOVAK + "\n", "--transliterate")
+        result = run("preview", folded, "--from", "folded.txt", "--transliterate", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(result.stdout.splitlines()[-1], "text image: every code matches folded.txt")
+        # A difference is named at its place in the file, not in the folded text.
+        self.listing("other", "Čaká Xy\n", "--transliterate")
+        with open(self.path("other.txt"), "wb") as out:
+            out.write("Čaká Xz\n".encode())
+        result = run("preview", "other.hex", "--from", "other.txt", "--transliterate", cwd=self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stdout.splitlines()[-1].startswith("other.txt:1:7: "), result.stdout)
+        for options in ([], ["--from", "logo.bmp"], ["--from", "a.txt", "--from", "b.txt"]):
+            with self.subTest(options=options):
+                result = run("preview", folded, *options, "--transliterate", cwd=self.dir)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("--transliterate is for a text listing compared with its text", result.stderr)
 
     def test_what_a_text_listing_cannot_be_asked_for(self):
         hex_name = self.listing("hello", "Hello")
