@@ -34,7 +34,7 @@ int WidthOf(std::optional<std::string_view> columns, std::optional<int> terminal
 }
 
 int TerminalWidth() {
-    const char* columns = std::getenv("COLUMNS");  // NOLINT(concurrency-mt-unsafe): read once, nothing sets it
+    const char* columns = std::getenv("COLUMNS");
     return WidthOf(columns ? std::optional<std::string_view>(columns) : std::nullopt, TerminalColumns());
 }
 
