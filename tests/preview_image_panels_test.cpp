@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <array>
 
-#include "preview/terminal_view.h"
-
 namespace tavrik {
 namespace {
 
@@ -33,14 +31,24 @@ TEST(ImageTitle, NamesTheImageItsBatchAndItsAddresses) {
 TEST(TerminalPanels, ShowTheListingThenItsSourceThenTheDifferingDots) {
     const std::string title = "image 2, batch 3, 01F8-03EF";
     const ShownImage alone = Shown(std::nullopt), same = Shown(false), differing = Shown(true);
-    EXPECT_EQ(TerminalPanels(1, alone, ""), SideBySide({TerminalPanel(Dot(0, 0), title)}));
-    EXPECT_EQ(TerminalPanels(1, same, "a.bmp"),
-              SideBySide({TerminalPanel(Dot(0, 0), title), TerminalPanel(Dot(0, 0), "source a.bmp")}));
+    EXPECT_EQ(PanelCount(alone), 1);
+    EXPECT_EQ(PanelCount(same), 2);
+    EXPECT_EQ(PanelCount(differing), 3);
     DotPicture both = Dot(0, 0);
     both.Set(5, 7, true);
-    EXPECT_EQ(TerminalPanels(1, differing, "b\\n.bmp"),
-              SideBySide({TerminalPanel(Dot(0, 0), title), TerminalPanel(Dot(5, 7), "source b\\n.bmp"),
-                          TerminalPanel(both, "differing dots")}));
+    for (const TerminalForm form : {TerminalForm{DotCells::HalfBlocks, 3}, TerminalForm{DotCells::Braille, 2}}) {
+        SCOPED_TRACE(static_cast<int>(form.Cells));
+        const auto panel = [&](const DotPicture& picture, const std::string& name) {
+            return TerminalPanel(picture, name, form.Cells);
+        };
+        EXPECT_EQ(TerminalPanels(1, alone, "", form), SideBySide({panel(Dot(0, 0), title)}, form));
+        EXPECT_EQ(TerminalPanels(1, same, "a.bmp", form),
+                  SideBySide({panel(Dot(0, 0), title), panel(Dot(0, 0), "source a.bmp")}, form));
+        EXPECT_EQ(
+            TerminalPanels(1, differing, "b\\n.bmp", form),
+            SideBySide({panel(Dot(0, 0), title), panel(Dot(5, 7), "source b\\n.bmp"), panel(both, "differing dots")},
+                       form));
+    }
 }
 
 TEST(PanelRows, OneRowAnImageWithTheDifferingDotsInRedLast) {

@@ -5,6 +5,7 @@
 
 #include "cli/listing_file.h"
 #include "cli/png_file.h"
+#include "cli/terminal_width.h"
 #include "cli/text_report.h"
 #include "cli/transliteration.h"
 #include "command/output_among_inputs.h"
@@ -16,6 +17,7 @@
 #include "preview/display_picture.h"
 #include "preview/dot_raster.h"
 #include "preview/image_panels.h"
+#include "preview/terminal_view.h"
 #include "preview/text_preview.h"
 #include "text/text_scan.h"
 #include "toolkit/bmp.h"
@@ -91,11 +93,14 @@ std::string Verdict(std::size_t index, const ShownImage& s, const std::string& s
 }
 
 void PrintTerminal(const std::vector<ShownImage>& shown, const PreviewRequest& request, std::ostream& out) {
-    out << "\u2588 a dot that is on (a set bit), two dot rows to a line\n";
+    int panels = 1;
+    for (const ShownImage& s : shown) panels = std::max(panels, PanelCount(s));
+    const TerminalForm form = ChooseForm(TerminalWidth(), panels);
+    out << Legend(form.Cells) << "\n";
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const std::string source = request.From.empty() ? "" : request.From[i];
         out << "\n";
-        for (const std::string& line : TerminalPanels(i, shown[i], OneLine(source))) out << line << "\n";
+        for (const std::string& line : TerminalPanels(i, shown[i], OneLine(source), form)) out << line << "\n";
         out << Verdict(i, shown[i], source);
     }
 }

@@ -1,7 +1,6 @@
 #include "preview/image_panels.h"
 
 #include "hex/format.h"
-#include "preview/terminal_view.h"
 
 namespace tavrik {
 
@@ -10,13 +9,18 @@ std::string ImageTitle(std::size_t index, const ShownImage& shown) {
            RangeText(shown.Image.Address, shown.Image.End());
 }
 
-std::vector<std::string> TerminalPanels(std::size_t index, const ShownImage& shown, std::string_view sourceName) {
-    std::vector<std::vector<std::string>> panels{TerminalPanel(shown.Picture, ImageTitle(index, shown))};
-    if (shown.Source) {
-        panels.push_back(TerminalPanel(shown.Source->Looks, "source " + std::string(sourceName)));
-        if (shown.Result.Differing > 0) panels.push_back(TerminalPanel(shown.Result.Differences, "differing dots"));
-    }
-    return SideBySide(panels);
+int PanelCount(const ShownImage& shown) {
+    if (!shown.Source) return 1;
+    return shown.Result.Differing > 0 ? 3 : 2;
+}
+
+std::vector<std::string> TerminalPanels(std::size_t index, const ShownImage& shown, std::string_view sourceName,
+                                        const TerminalForm& form) {
+    std::vector<std::vector<std::string>> panels{TerminalPanel(shown.Picture, ImageTitle(index, shown), form.Cells)};
+    if (PanelCount(shown) > 1)
+        panels.push_back(TerminalPanel(shown.Source->Looks, "source " + std::string(sourceName), form.Cells));
+    if (PanelCount(shown) > 2) panels.push_back(TerminalPanel(shown.Result.Differences, "differing dots", form.Cells));
+    return SideBySide(panels, form);
 }
 
 std::vector<std::vector<Panel>> PanelRows(const std::vector<ShownImage>& shown) {

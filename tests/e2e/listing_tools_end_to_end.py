@@ -5,6 +5,7 @@ terminal and PNG previews read back dot by dot against the pixels ImageMagick
 itself reads from the bitmap."""
 
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -51,17 +52,36 @@ def dots_of_bitmap(path):
     return dots
 
 
-def panel_dots(lines, first_line, first_column=0):
-    """Reads the dots back from a terminal panel: half blocks, two rows a line."""
+BRAILLE_DOTS = ((0, 0), (0, 1), (0, 2), (1, 0), (1, 1), (1, 2), (0, 3), (1, 3))  # (column, row) of dots 1 to 8
+
+
+def panel_dots(lines, title):
+    """Reads the dots back from the terminal panel under `title`, in the cells
+    the legend on the first line names: half blocks, two rows a line, or braille
+    cells, 2 x 4 dots each, a raised dot a set one."""
+    braille = lines[0].startswith("\u28ff")
+    wide, high = (2, 4) if braille else (1, 2)
+    top, left = next((i, line.index(title)) for i, line in enumerate(lines) if title in line)
     dots = [[False] * WIDTH for _ in range(HEIGHT)]
-    for pair in range(HEIGHT // 2):
-        row = lines[first_line + pair]
-        cells = row[first_column + 1: first_column + 1 + WIDTH]
-        assert len(cells) == WIDTH, row
+    for band in range(HEIGHT // high):
+        row = lines[top + 2 + band]
+        cells = row[left + 1: left + 1 + WIDTH // wide]
+        assert len(cells) == WIDTH // wide and row[left] == "\u2502", row
         for c, ch in enumerate(cells):
-            top, bottom = {" ": (0, 0), "\u2580": (1, 0), "\u2584": (0, 1), "\u2588": (1, 1)}[ch]
-            dots[2 * pair][c], dots[2 * pair + 1][c] = bool(top), bool(bottom)
+            if braille:
+                bits = ord(ch) - 0x2800
+                assert 0 <= bits < 256, row
+                for bit, (x, y) in enumerate(BRAILLE_DOTS):
+                    dots[band * 4 + y][c * 2 + x] = bool(bits >> bit & 1)
+            else:
+                top_dot, bottom = {" ": (0, 0), "\u2580": (1, 0), "\u2584": (0, 1), "\u2588": (1, 1)}[ch]
+                dots[2 * band][c], dots[2 * band + 1][c] = bool(top_dot), bool(bottom)
     return dots
+
+
+def drawing(lines):
+    """The lines of the terminal preview but its verdicts and their notes, sentences the terminal wraps as any."""
+    return [l for l in lines if not re.match(r"image \d+: |  note: ", l)]
 
 
 def png_pixels(path):
@@ -107,18 +127,39 @@ class ListingTools(FolderCase):
         return self.path(name)
 
     def test_every_fixture_round_trips_through_the_terminal_preview(self):
-        for bitmap in self.fixtures:
-            with self.subTest(bitmap=os.path.basename(bitmap)):
-                hex_path = self.listing(bitmap)
-                result = run("preview", hex_path, "--from", bitmap, cwd=self.dir)
-                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                self.assertIn("image 1: every dot matches " + bitmap, result.stdout)
-                lines = result.stdout.splitlines()
-                top = lines.index(next(l for l in lines if l.startswith("image 1, batch 1, 0000-01F7")))
-                expected = dots_of_bitmap(bitmap)
-                self.assertEqual(panel_dots(lines, top + 2), expected)  # the listing
-                self.assertEqual(panel_dots(lines, top + 2, WIDTH + 4), looks_of_bitmap(bitmap))  # its source
-                self.assertEqual(len(lines[top + 2]), 2 * (WIDTH + 2) + 2)  # no third panel
+        # Braille with the source under the listing, braille beside it, and half blocks beside it.
+        for columns in ("80", "90", "174"):
+            for bitmap in self.fixtures:
+                with self.subTest(columns=columns, bitmap=os.path.basename(bitmap)):
+                    hex_path = self.listing(bitmap)
+                    result = run("preview", hex_path, "--from", bitmap, cwd=self.dir, env=dict(os.environ, COLUMNS=columns))
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertIn("image 1: every dot matches " + bitmap, result.stdout)
+                    lines = result.stdout.splitlines()
+                    self.assertEqual(panel_dots(lines, "image 1, batch 1, 0000-01F7"), dots_of_bitmap(bitmap))
+                    self.assertEqual(panel_dots(lines, "source "), looks_of_bitmap(bitmap))
+                    self.assertLessEqual(max(map(len, drawing(lines))), int(columns))
+                    self.assertNotIn("differing dots", result.stdout)
+                    beside = next(l for l in lines if l.startswith("image 1, batch 1"))
+                    self.assertEqual("source " in beside, columns != "80")
+
+    def test_the_terminal_preview_fits_80_columns_and_uses_a_wider_terminal(self):
+        straight = self.fixtures[1]
+        mirrored = self.path("mirrored.bmp")
+        subprocess.run(["convert", straight, "-flop", "BMP3:" + mirrored], check=True)
+        hex_path = self.listing(straight)
+        for env in ({"COLUMNS": "80"}, {}):  # no terminal: 80 too
+            for args in ([], ["--from", straight], ["--from", mirrored]):
+                with self.subTest(env=env, args=args):
+                    base = {k: v for k, v in os.environ.items() if k != "COLUMNS"}
+                    result = run("preview", hex_path, *args, cwd=self.dir, env=dict(base, **env))
+                    lines = result.stdout.splitlines()
+                    self.assertTrue(lines[0].startswith("\u28ff braille"), lines[0])
+                    self.assertEqual([l for l in drawing(lines) if len(l) > 80], [])
+                    self.assertEqual(len([l for l in lines if l.startswith("image 1: ")]), len(args) // 2)
+        wide = run("preview", hex_path, "--from", mirrored, cwd=self.dir, env=dict(os.environ, COLUMNS="262"))
+        self.assertTrue(wide.stdout.startswith("\u2588 a dot that is on"))
+        self.assertEqual(max(map(len, drawing(wide.stdout.splitlines()))), 3 * (WIDTH + 2) + 4)
 
     def test_the_png_preview_shows_every_dot_of_several_images(self):
         bitmaps = self.fixtures[:3]
@@ -170,15 +211,14 @@ class ListingTools(FolderCase):
         hex_path = self.listing(straight)
         mirrored = self.path("mirrored.bmp")
         subprocess.run(["convert", straight, "-flop", "BMP3:" + mirrored], check=True)
-        result = run("preview", hex_path, "--from", mirrored, cwd=self.dir)
-        self.assertEqual(result.returncode, 1)
-        self.assertRegex(result.stdout, r"image 1: \d+ of 4032 dots differ from " + mirrored +
-                         r", the first at column \d+, row \d+; the listing looks mirrored left to right")
-        lines = result.stdout.splitlines()
-        top = lines.index(next(l for l in lines if l.startswith("image 1, batch 1")))
         listed, source = dots_of_bitmap(straight), dots_of_bitmap(mirrored)
         differing = [[a != b for a, b in zip(x, y)] for x, y in zip(listed, source)]
-        self.assertEqual(panel_dots(lines, top + 2, 2 * (WIDTH + 4)), differing)
+        for columns in ("80", "262"):
+            result = run("preview", hex_path, "--from", mirrored, cwd=self.dir, env=dict(os.environ, COLUMNS=columns))
+            self.assertEqual(result.returncode, 1)
+            self.assertRegex(result.stdout, r"image 1: \d+ of 4032 dots differ from " + mirrored +
+                             r", the first at column \d+, row \d+; the listing looks mirrored left to right")
+            self.assertEqual(panel_dots(result.stdout.splitlines(), "differing dots"), differing)
 
         png = self.path("differs.png")
         self.assertEqual(run("preview", hex_path, "--from", mirrored, "-o", png, cwd=self.dir).returncode, 1)
