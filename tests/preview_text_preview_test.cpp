@@ -12,8 +12,8 @@ namespace tavrik {
 namespace {
 
 const std::string kHeading =
-    "text image, batch 2, 0000-1FFF: 8192 codes, 64 to a line; a blank shows as a space, \u25AF a code that no "
-    "character yields\n";
+    "text image, batch 2, 0000-1FFF: 8192 codes, 64 to a line\n"
+    "a blank shows as a space, \u25AF a code that no character yields\n";
 
 // A text image of blanks with `codes` placed at their positions.
 HexSegment Image(const std::vector<std::pair<std::size_t, std::uint8_t>>& codes) {

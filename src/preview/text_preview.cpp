@@ -21,7 +21,9 @@ std::string TextImageLines(const HexSegment& image, int batch) {
     const std::span<const std::uint8_t> codes(image.Bytes);
     std::string out = "text image, batch " + std::to_string(batch) + ", " + RangeText(image.Start, image.End()) + ": " +
                       std::to_string(kTextImageBytes) + " codes, " + std::to_string(kCodesPerLine) +
-                      " to a line; a blank shows as a space, \u25AF a code that no character yields\n";
+                      " to a line\n"
+                      // A line of its own, so that neither is wider than 80 columns.
+                      "a blank shows as a space, \u25AF a code that no character yields\n";
     std::size_t shown = 0;
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (codes[i] != kBlankCode) shown = (i / kCodesPerLine + 1) * kCodesPerLine;

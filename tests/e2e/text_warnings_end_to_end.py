@@ -240,14 +240,14 @@ class TextPreview(FolderCase):
         return name + ".hex"
 
     def test_a_text_listing_shows_the_characters_of_its_codes(self):
-        head = ("text image, batch 1, 0000-1FFF: 8192 codes, 64 to a line; a blank shows as a space, "
-                "\u25af a code that no character yields")
+        head = ["text image, batch 1, 0000-1FFF: 8192 codes, 64 to a line",
+                "a blank shows as a space, \u25af a code that no character yields"]
         hex_name = self.listing("slovak", SLOVAK + "\r\n")
         result = run("preview", hex_name, cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
         shown = "Ahoj svet!  akk nns  aakk  loha; teplota 211C..."
         self.assertEqual(result.stdout.splitlines(),
-                         [head, "0000 \u2502" + shown.ljust(64) + "\u2502", "0040-1FFF: blanks to the end"])
+                         [*head, "0000 \u2502" + shown.ljust(64) + "\u2502", "0040-1FFF: blanks to the end"])
         # A code that no character yields, and a listing full to the end.
         data = IntelHex()
         codes = [0, 75, 255, 26] * 2048
@@ -257,12 +257,12 @@ class TextPreview(FolderCase):
         result = run("preview", "odd.hex", cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stdout.splitlines()
-        self.assertEqual(len(lines), 1 + 128)
-        self.assertEqual(lines[1], "0000 \u2502" + "A\u25af a" * 16 + "\u2502")
+        self.assertEqual(len(lines), len(head) + 128)
+        self.assertEqual(lines[len(head)], "0000 \u2502" + "A\u25af a" * 16 + "\u2502")
         self.assertEqual(lines[-1][:5], "1FC0 ")
         # An empty text: blanks only.
         result = run("preview", self.listing("empty", ""), cwd=self.dir)
-        self.assertEqual(result.stdout.splitlines(), [head, "0000-1FFF: blanks only"])
+        self.assertEqual(result.stdout.splitlines(), [*head, "0000-1FFF: blanks only"])
 
     def test_from_a_text_names_the_first_difference_by_line_and_column(self):
         text = "Hello\r\nWorld, again\r\n"
