@@ -261,9 +261,17 @@ class XSession:
         time.sleep(0.2)
         self.tool("xdotool", "type", "--delay", "5", path)
         # GTK completes a typed name in the background and takes an Enter that
-        # comes before the completion for it.
+        # comes before the completion for it, which on a busy machine may be
+        # long after the typing: an Enter that leaves the dialog open for
+        # seconds is given again, while the dialog still has the keyboard.
         time.sleep(0.5 if self.desktop else 0)
-        self.tool("xdotool", "key", "Return")
+        for _ in range(3):
+            self.tool("xdotool", "key", "Return")
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                if self.tool("xdotool", "getwindowfocus").stdout.decode().strip() != str(wid):
+                    return
+                time.sleep(0.05)
 
     def click(self, x, y):
         self.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
