@@ -269,7 +269,9 @@ class XSession:
             self.tool("xdotool", "key", "Return")
             deadline = time.monotonic() + 5
             while time.monotonic() < deadline:
-                if self.tool("xdotool", "getwindowfocus").stdout.decode().strip() != str(wid):
+                # Nothing has the focus for a moment while the dialog goes.
+                focus = self.tool("xdotool", "getwindowfocus", check=False)
+                if focus.returncode != 0 or focus.stdout.decode().strip() != str(wid):
                     return
                 time.sleep(0.05)
 
