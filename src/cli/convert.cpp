@@ -7,6 +7,7 @@
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
 #include "cli/depfile.h"
+#include "cli/text_head.h"
 #include "cli/text_report.h"
 #include "cli/transliteration.h"
 #include "command/exit_status.h"
@@ -56,6 +57,16 @@ public:
     bool OpenText(const std::string& file) {
         if (ExtractFileExt(file) != ".txt") return Refuse(file, WrongExtension("text", ".txt"));
         return Open(file, [this] { form_.open1Click(); });
+    }
+    // The same with only the text's head in the pane; the rest is left in `head`.
+    bool OpenTextHead(const std::string& file, TextHead& head) {
+        if (ExtractFileExt(file) != ".txt") return Refuse(file, WrongExtension("text", ".txt"));
+        return Run(file, [&] {
+            form_.OpenText(file, [&] {
+                head = LoadTextHead(ExpandFileName(file));
+                form_.RichEdit1.LoadText(std::move(head.Text));
+            });
+        });
     }
 
     TTavrik& Form() { return form_; }
@@ -245,19 +256,25 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
     if (!CheckOutputs(driver, request, output, rule)) return ExitStatus::Failed;
     if (!driver.Run("", [&] { form.FormCreate(); })) return ExitStatus::Failed;
     const std::string& file = request.Files.front();
-    if (!driver.OpenText(file)) return ExitStatus::Failed;
+    // Folding may take out any number of marks, so a folded text is read whole.
+    std::optional<TextHead> head;
+    if (!(request.Transliterate ? driver.OpenText(file) : driver.OpenTextHead(file, head.emplace())))
+        return ExitStatus::Failed;
     TRichEdit& pane = form.RichEdit1;
+    const bool whole = !head || head->Whole;
     std::u32string original;
     if (request.Transliterate) {
         original = pane.Text();
         pane.SetText(FoldMarks(original));  // as if typed into the pane before SAVE
     }
-    if (request.NoFinalBreak && pane.Text().ends_with(U"\r\n"))
+    if (request.NoFinalBreak && whole && pane.Text().ends_with(U"\r\n"))
         pane.SetText(std::u32string(pane.Text(), 0, pane.Text().size() - 2));  // as if deleted before SAVE
-    const TextWarnings warnings = WarnText(pane, form.State.CharCode);
+    TextWarnings warnings = WarnText(pane, form.State.CharCode);
+    if (!whole && warnings.FirstLeftOut < 0) warnings.FirstLeftOut = head->LeftOut;
     if (warnings.Any()) {
         const auto placeOf = [&](int position) {
             const auto at = static_cast<std::size_t>(position);
+            if (!whole && at >= pane.Text().size()) return head->LeftOutPlace;
             return request.Transliterate ? PlaceOf(original, OriginOf(original, at)) : PlaceOf(pane.Text(), at);
         };
         err << TextWarningLines(file, warnings, placeOf, request.Strict);

@@ -1,0 +1,83 @@
+#include "cli/text_head.h"
+
+#include <algorithm>
+
+#include "toolkit/charset.h"
+#include "toolkit/richedit.h"
+#include "toolkit/runtime.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+TextEncoding EncodingOfFile(const std::string& fileName) {
+    EncodingScan scan;
+    ReadInPieces(fileName, kPieceBytes, [&](std::string_view piece) {
+        scan.Feed(piece);
+        return !scan.Decided();
+    });
+    return scan.Encoding();
+}
+
+// Follows the text past the head as PlaceOf would count it, up to the first
+// position that is neither a blank nor a line break.
+class PastHead {
+public:
+    void Take(std::u32string_view text, std::size_t start) {
+        for (std::size_t i = 0; i < text.size() && left_ < 0; ++i) {
+            const char32_t c = text[i];
+            if (c == U'\n') {
+                ++breaks_;
+                lineStart_ = start + i + 1;
+            } else if (c != U' ' && c != U'\r') {
+                left_ = static_cast<std::ptrdiff_t>(start + i);
+            }
+        }
+    }
+    void Into(TextHead& head) const {
+        if (left_ < 0) return;
+        const std::u32string& text = head.Text;
+        const std::size_t lastBreak = text.rfind(U'\n');
+        const std::size_t lineStart = breaks_ > 0 ? lineStart_ : lastBreak == std::u32string::npos ? 0 : lastBreak + 1;
+        head.LeftOut = static_cast<int>(left_);
+        head.LeftOutPlace.Line = 1 + static_cast<int>(std::count(text.begin(), text.end(), U'\n') + breaks_);
+        head.LeftOutPlace.Column = 1 + static_cast<int>(static_cast<std::size_t>(left_) - lineStart);
+    }
+
+private:
+    std::ptrdiff_t left_ = -1;
+    std::ptrdiff_t breaks_ = 0;
+    std::size_t lineStart_ = 0;
+};
+
+}  // namespace
+
+TextHead LoadTextHead(const std::string& fileName) {
+    TextPieces pieces(EncodingOfFile(fileName));
+    TextHead head;
+    PastHead past;
+    std::size_t length = 0;  // of the whole text
+    std::u32string decoded;
+    const auto take = [&] {
+        if (head.Text.size() < kTextHeadPositions)
+            head.Text += decoded;
+        else
+            past.Take(decoded, length);
+        length += decoded.size();
+        decoded.clear();
+    };
+    ReadInPieces(fileName, kPieceBytes, [&](std::string_view piece) {
+        pieces.Feed(piece, decoded);
+        take();
+        return true;
+    });
+    pieces.Finish(decoded);
+    take();
+    TRichEdit::RefuseTooLong(fileName, length);
+    head.Whole = length == head.Text.size();
+    past.Into(head);
+    return head;
+}
+
+}  // namespace tavrik
