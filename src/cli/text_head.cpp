@@ -9,7 +9,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
 TextEncoding EncodingOfFile(const std::string& fileName) {
     EncodingScan scan;
