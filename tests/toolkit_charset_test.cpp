@@ -153,9 +153,9 @@ TEST(TextPieces, DecodeAsDecodeTextDoesTheWholeFile) {
     const std::string texts[] = {
         "ab\r\ncd\ref\n\ngh",
         "\xEF\xBB\xBF\xC5\xBE\xF0\x9F\x98\x80\r\n\xC3\xA9",  // UTF-8 with its mark
-        "\xEF\xBB",                                        // a cut mark is Windows-1250
-        "\xC5\xBE\xC5\xBE\xC5\xBE\xC5",                    // a sequence cut at the end
-        "\xC5\xBE\xC5\xBE\xFF\xC5\xBE",                    // one bad byte
+        "\xEF\xBB",                                          // a cut mark is Windows-1250
+        "\xC5\xBE\xC5\xBE\xC5\xBE\xC5",                      // a sequence cut at the end
+        "\xC5\xBE\xC5\xBE\xFF\xC5\xBE",                      // one bad byte
         "\xFF\xFE"
         "a\0\x3D\xD8\x00\xDE\r\0\n\0\x3D\xD8"s,  // a high surrogate last
         "\xFE\xFF\0a\xDC\x00\0\r\0\r\x01"s,      // a lone low surrogate, an odd last byte

@@ -1,6 +1,9 @@
 #include "cli/text_head.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "toolkit/charset.h"
 #include "toolkit/richedit.h"
@@ -35,6 +38,7 @@ public:
             }
         }
     }
+    bool Found() const { return left_ >= 0; }
     void Into(TextHead& head) const {
         if (left_ < 0) return;
         const std::u32string& text = head.Text;
@@ -59,6 +63,13 @@ TextHead LoadTextHead(const std::string& fileName) {
     PastHead past;
     std::size_t length = 0;  // of the whole text
     std::u32string decoded;
+    // No byte makes more than two positions: a file of up to half a pane's
+    // positions needs no count of its text's length, and is read only as far
+    // as the head and the letter past it. Not a file that reads more than it claims.
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, failed);
+    const bool fits = !failed && size <= static_cast<std::uintmax_t>(TRichEdit::kLoadedCapacity) / 2;
+    std::uintmax_t read = 0;
     const auto take = [&] {
         if (head.Text.size() < kTextHeadPositions)
             head.Text += decoded;
@@ -67,15 +78,20 @@ TextHead LoadTextHead(const std::string& fileName) {
         length += decoded.size();
         decoded.clear();
     };
+    bool stopped = false;
     ReadInPieces(fileName, kPieceBytes, [&](std::string_view piece) {
         pieces.Feed(piece, decoded);
         take();
-        return true;
+        read += piece.size();
+        stopped = fits && read < size && past.Found();
+        return !stopped;
     });
-    pieces.Finish(decoded);
-    take();
-    TRichEdit::RefuseTooLong(fileName, length);
-    head.Whole = length == head.Text.size();
+    if (!stopped) {
+        pieces.Finish(decoded);
+        take();
+        TRichEdit::RefuseTooLong(fileName, length);
+    }
+    head.Whole = !stopped && length == head.Text.size();
     past.Into(head);
     return head;
 }

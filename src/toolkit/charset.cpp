@@ -225,9 +225,7 @@ std::size_t MarkLength(std::string_view start, TextEncoding encoding) {
 
 std::u32string DecodeText(std::string_view bytes) {
     if (const std::optional<TextEncoding> utf16 = Utf16Of(bytes))
-        return Normalized([&](auto put) {
-            EachUtf16(bytes.substr(2), *utf16 == TextEncoding::Utf16BigEndian, put);
-        });
+        return Normalized([&](auto put) { EachUtf16(bytes.substr(2), *utf16 == TextEncoding::Utf16BigEndian, put); });
     if (std::optional<std::u32string> text = DecodeUtf8(bytes.substr(MarkLength(bytes, TextEncoding::Utf8))))
         return std::move(*text);
     return Normalized([&](auto put) {

@@ -190,8 +190,7 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     return content;
 }
 
-void ReadInPieces(const std::string& path, std::size_t pieceSize,
-                  const std::function<bool(std::string_view)>& each) {
+void ReadInPieces(const std::string& path, std::size_t pieceSize, const std::function<bool(std::string_view)>& each) {
     FileDescriptor fd(OpenRegularFile(path));
     std::string piece(pieceSize, '\0');
     for (;;) {
