@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "toolkit/large_buffer.h"
@@ -136,6 +137,28 @@ std::size_t EachUtf8(std::string_view bytes, Put put) {
     return i;
 }
 
+// How many of the bytes are whole strict UTF-8 sequences, up to the first that
+// is not. ASCII is passed over a word at a time, as a whole file is checked.
+std::size_t WholeUtf8(std::string_view bytes) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::uint64_t word = 0;
+        if (i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        if (static_cast<std::uint8_t>(bytes[i]) < 0x80)
+            ++i;
+        else if (!NextUtf8(bytes, i))
+            break;
+    }
+    return i;
+}
+
 // Strict UTF-8 decoded with every line break as CR LF, or nothing when the
 // bytes are not UTF-8. One pass: room is reserved for the most characters the
 // bytes can make (a line break byte may become two), and only what is written
@@ -233,17 +256,28 @@ std::u32string DecodeText(std::string_view bytes) {
     });
 }
 
-// The start is held until the byte-order mark can be told; UTF-8 until a
-// sequence the piece may have cut is whole.
+// The start is held until the byte-order mark can be told; a sequence the
+// piece before cut off until it is whole.
 void EncodingScan::Feed(std::string_view piece) {
     if (start_.size() < kUtf8Mark.size()) start_.append(piece.substr(0, kUtf8Mark.size() - start_.size()));
     if (Utf16Of(start_)) utf8_ = false;
     if (!utf8_) return;
-    pending_.append(piece);
-    const std::size_t taken = EachUtf8(pending_, [](char32_t) {});
     // The longest sequence is 4 bytes: fewer left over may be cut.
-    utf8_ = pending_.size() - taken < 4;
-    pending_.erase(0, taken);
+    constexpr std::size_t kLongest = 4;
+    if (!pending_.empty()) {
+        const std::size_t had = pending_.size();
+        pending_.append(piece.substr(0, kLongest - 1));
+        const std::size_t taken = WholeUtf8(pending_);
+        if (taken == 0) {
+            utf8_ = pending_.size() < kLongest;
+            return;
+        }
+        piece.remove_prefix(taken - had);
+        pending_.clear();
+    }
+    const std::size_t taken = WholeUtf8(piece);
+    utf8_ = piece.size() - taken < kLongest;
+    pending_.assign(piece.substr(taken));
 }
 
 TextEncoding EncodingScan::Encoding() const {
