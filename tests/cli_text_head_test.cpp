@@ -7,6 +7,7 @@
 #include "app/tavrik.h"
 #include "cli/convert.h"
 #include "cli/text_report.h"
+#include "cli/transliteration.h"
 #include "support/temp_dir.h"
 #include "text/text_listing.h"
 #include "text/text_warnings.h"
@@ -23,14 +24,19 @@ struct Converted {
 
 // The listing and warnings of the whole text in the pane, as the window's Open
 // and SAVE give them.
-Converted WholeText(const std::string& file, bool noFinalBreak) {
+Converted WholeText(const std::string& file, bool noFinalBreak, bool transliterate) {
     TTavrik form;
     form.FormCreate();
     TRichEdit& pane = form.RichEdit1;
     pane.LoadFromFile(file);
+    const std::u32string original = pane.Text();
+    if (transliterate) pane.SetText(FoldMarks(original));
     if (noFinalBreak && pane.Text().ends_with(U"\r\n")) pane.SetText(pane.Text().substr(0, pane.Text().size() - 2));
     const TextWarnings warnings = WarnText(pane, form.State.CharCode);
-    const auto placeOf = [&](int at) { return PlaceOf(pane.Text(), static_cast<std::size_t>(at)); };
+    const auto placeOf = [&](int position) {
+        const auto at = static_cast<std::size_t>(position);
+        return transliterate ? PlaceOf(original, OriginOf(original, at)) : PlaceOf(pane.Text(), at);
+    };
     Converted out{"", warnings.Any() ? TextWarningLines(file, warnings, placeOf, false) : ""};
     BuildTextListing(form.State, pane, form.RichEdit2);
     out.Listing = form.RichEdit2.FileBytes();
@@ -52,6 +58,7 @@ TEST(LoadTextHead, ConvertsAsTheWholeTextWould) {
         const char* name;
         std::string bytes;
         bool noFinalBreak = false;
+        bool transliterate = false;
     };
     const std::string letters = "Žltý kôň úpel ďábelské ódy, 0123456789 ~{}\n";
     const Row rows[] = {
@@ -72,6 +79,10 @@ TEST(LoadTextHead, ConvertsAsTheWholeTextWould) {
         {"UTF-16 big endian, lone surrogate", "\xFE\xFF"s + Repeat("\0x\xD8\x00\0 "s, kFar / 6)},
         {"NULs among the first characters", Repeat("a\0b"s, kFar / 3)},
         {"empty", ""},
+        {"folded marks", Repeat("e\xCC\x81 \xC4\x8D\n", kFar / 6) + "\xE2\x82\xAC", false, true},
+        {"folded, mostly marks", "a" + Repeat("\xCC\x81", kFar) + "b" + Repeat("\xCC\x81 ", kFar) + "\n\xCC\x81Z",
+         false, true},
+        {"folded, final break left out", Repeat("o\xCC\x88\r\n", kFar / 5), true, true},
     };
     test::TempDir dir;
     for (const Row& row : rows) {
@@ -82,9 +93,10 @@ TEST(LoadTextHead, ConvertsAsTheWholeTextWould) {
         request.Files = {file};
         request.Output = dir.File("t.hex");
         request.NoFinalBreak = row.noFinalBreak;
+        request.Transliterate = row.transliterate;
         std::ostringstream err;
         EXPECT_EQ(ConvertText("tavrik-cli", request, err), ExitStatus::Done);
-        const Converted whole = WholeText(file, row.noFinalBreak);
+        const Converted whole = WholeText(file, row.noFinalBreak, row.transliterate);
         EXPECT_EQ(dir.Read("t.hex"), whole.Listing);
         EXPECT_EQ(err.str(), whole.Warnings);
     }
