@@ -2,7 +2,8 @@
 """Texts of over 1 GB: tavrik-cli must convert them in at most 256 MB of memory
 and write the same text.hex, and the same warnings, as for a file that holds
 only the text's first positions, the only ones a listing reads; a letter far
-past them is still named as the first one left out, at its line and column.
+past them is still named as the first one left out, at its line and column,
+and a text of more positions than a pane holds is still refused.
 
 Usage: big_text_end_to_end.py PATH/TO/tavrik-cli"""
 
@@ -81,6 +82,21 @@ def main():
         check(work, "blank", "blank-head",
               f"FILE:{lines}:4: warning: the text runs past the image's 8192 codes: "
               "this character and all after it are left out\n")
+        os.remove(os.path.join(work, "blank.txt"))
+
+        # Every line break is two positions: 1.1 G of them are more than a pane holds.
+        path = os.path.join(work, "breaks.txt")
+        write(path, b"\n" * (1024 * 1024), SIZE)
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", CLI, "text", path], cwd=work, capture_output=True,
+                              text=True, timeout=600)
+        *lines, peak_kib = [line for line in done.stderr.splitlines(keepends=True)
+                            if not line.startswith("Command exited")]  # GNU time's own
+        refusal = f'Text "{path}" is too large: a pane holds at most 2147483632 characters.\n'
+        if done.returncode != 1 or "".join(lines) != refusal:
+            sys.exit(f"FAIL: a text too large for a pane exited {done.returncode} with {''.join(lines)!r}")
+        if int(peak_kib) * 1024 > PEAK:
+            sys.exit(f"FAIL: refusing a text too large took {int(peak_kib) >> 10} MiB")
+        print(f"breaks.txt refused in {int(peak_kib) >> 10} MiB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
