@@ -98,6 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u32string& text = pane.Text();
     FUZZ_CHECK(pane.Capacity() == tavrik::TRichEdit::kLoadedCapacity);
 
+    // Handed over in pieces, as tavrik-cli reads a text, the bytes make the same text.
+    const std::size_t piece = 1 + (size > 0 ? data[0] % 7 : 0);
+    tavrik::EncodingScan scan;
+    for (std::size_t at = 0; at < size; at += piece) scan.Feed(bytes.substr(at, piece));
+    tavrik::TextPieces pieces(scan.Encoding());
+    std::u32string joined;
+    for (std::size_t at = 0; at < size; at += piece) pieces.Feed(bytes.substr(at, piece), joined);
+    pieces.Finish(joined);
+    FUZZ_CHECK(joined == text);
+
     // Every CR is followed by an LF and every LF follows a CR.
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == U'\r') FUZZ_CHECK(i + 1 < text.size() && text[i + 1] == U'\n');
@@ -129,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(pane.LineCount() == static_cast<int>(breaks + (open ? 1 : 0)));
 
     CheckReadsByPosition(pane, text);
+
     return 0;
 }
