@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support.h"
 #include "toolkit/charset.h"
@@ -43,6 +44,34 @@ std::optional<std::u32string> StrictUtf8(std::string_view bytes) {
         out.push_back(code);
         i += length;
     }
+    return out;
+}
+
+// UTF-16 after its byte-order mark, in the order the mark gives: pairs of
+// surrogates joined, anything else of a surrogate, and an odd last byte, as
+// U+FFFD. Nothing when the bytes have no such mark.
+std::optional<std::u32string> Utf16AfterMark(std::string_view bytes) {
+    if (bytes.size() < 2) return std::nullopt;
+    const auto first = static_cast<std::uint8_t>(bytes[0]), second = static_cast<std::uint8_t>(bytes[1]);
+    const bool little = first == 0xFF && second == 0xFE;
+    if (!little && !(first == 0xFE && second == 0xFF)) return std::nullopt;
+    std::vector<char32_t> units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<std::uint8_t>(bytes[i]), b = static_cast<std::uint8_t>(bytes[i + 1]);
+        units.push_back(little ? char32_t(b) << 8 | a : char32_t(a) << 8 | b);
+    }
+    std::u32string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            out.push_back(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            out.push_back(unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
+        }
+    }
+    if (bytes.size() % 2 != 0) out.push_back(U'\uFFFD');
     return out;
 }
 
@@ -98,13 +127,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u32string& text = pane.Text();
     FUZZ_CHECK(pane.Capacity() == tavrik::TRichEdit::kLoadedCapacity);
 
+    // Handed over in pieces, as tavrik-cli reads a text, the bytes make the same text.
+    const std::size_t piece = 1 + (size > 0 ? data[0] % 7 : 0);
+    tavrik::EncodingScan scan;
+    for (std::size_t at = 0; at < size; at += piece) scan.Feed(bytes.substr(at, piece));
+    tavrik::TextPieces pieces(scan.Encoding());
+    std::u32string joined;
+    for (std::size_t at = 0; at < size; at += piece) pieces.Feed(bytes.substr(at, piece), joined);
+    pieces.Finish(joined);
+    FUZZ_CHECK(joined == text);
+
     // Every CR is followed by an LF and every LF follows a CR.
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == U'\r') FUZZ_CHECK(i + 1 < text.size() && text[i + 1] == U'\n');
         if (text[i] == U'\n') FUZZ_CHECK(i > 0 && text[i - 1] == U'\r');
     }
 
-    if (const std::optional<std::u32string> decoded = StrictUtf8(bytes)) {
+    if (const std::optional<std::u32string> wide = Utf16AfterMark(bytes)) {
+        FUZZ_CHECK(text == fuzz::WithCrLf(std::u32string_view(*wide)));
+    } else if (const std::optional<std::u32string> decoded = StrictUtf8(bytes)) {
         // Valid UTF-8: the same characters, one leading byte-order mark dropped.
         std::u32string_view chars = *decoded;
         if (chars.starts_with(U'\uFEFF')) chars.remove_prefix(1);
@@ -129,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(pane.LineCount() == static_cast<int>(breaks + (open ? 1 : 0)));
 
     CheckReadsByPosition(pane, text);
+
     return 0;
 }

@@ -143,3 +143,40 @@ TEST(ToUtf8, IsTheInverseOfTheUtf8Decoding) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// However the file is cut into pieces, its text is the one DecodeText gives.
+TEST(TextPieces, DecodeAsDecodeTextDoesTheWholeFile) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "ab\r\ncd\ref\n\ngh",
+        "\xEF\xBB\xBF\xC5\xBE\xF0\x9F\x98\x80\r\n\xC3\xA9",  // UTF-8 with its mark
+        "\xEF\xBB",                                          // a cut mark is Windows-1250
+        "\xC5\xBE\xC5\xBE\xC5\xBE\xC5",                      // a sequence cut at the end
+        "\xC5\xBE\xC5\xBE\xFF\xC5\xBE",                      // one bad byte
+        "\xFF\xFE"
+        "a\0\x3D\xD8\x00\xDE\r\0\n\0\x3D\xD8"s,  // a high surrogate last
+        "\xFE\xFF\0a\xDC\x00\0\r\0\r\x01"s,      // a lone low surrogate, an odd last byte
+        "\xFF",
+        "",
+    };
+    for (const std::string& bytes : texts) {
+        for (std::size_t size = 1; size <= 5; ++size) {
+            SCOPED_TRACE(::testing::PrintToString(bytes) + " in pieces of " + std::to_string(size));
+            EncodingScan scan;
+            for (std::size_t at = 0; at < bytes.size() && !scan.Decided(); at += size)
+                scan.Feed(std::string_view(bytes).substr(at, size));
+            TextPieces pieces(scan.Encoding());
+            std::u32string text;
+            for (std::size_t at = 0; at < bytes.size(); at += size)
+                pieces.Feed(std::string_view(bytes).substr(at, size), text);
+            pieces.Finish(text);
+            EXPECT_EQ(text, DecodeText(bytes));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

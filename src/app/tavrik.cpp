@@ -46,11 +46,15 @@ void TTavrik::open1Click() {
         Image1.Picture.LoadFromFile(OpenDialog1.FileName);
         AddBitText(OpenDialog1.FileName, RichEdit1);
     }
-    if (State.FileExt == kTextExt) {
-        RichEdit1.Visible = true;
-        RichEdit1.LoadFromFile(OpenDialog1.FileName);
-        Speed2.Enabled = true;
-    }
+    if (State.FileExt == kTextExt)
+        OpenText(OpenDialog1.FileName, [this] { RichEdit1.LoadFromFile(OpenDialog1.FileName); });
+}
+
+void TTavrik::OpenText(const std::string& fileName, const std::function<void()>& load) {
+    State.FileExt = ExtractFileExt(fileName);
+    RichEdit1.Visible = true;
+    load();
+    Speed2.Enabled = true;
 }
 
 void TTavrik::Button1Click() {

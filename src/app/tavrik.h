@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "state/unit7.h"
@@ -19,6 +20,8 @@ public:
     void open1Click();    // "Open"
     void Button1Click();  // "ADD"
     void Speed2Click();   // "SAVE"
+    // What Open does with a text chosen as `fileName`, the pane filled by `load`.
+    void OpenText(const std::string& fileName, const std::function<void()>& load);
 
     // The listings are written under bare names into the current folder; the
     // command-line converter may name another file.

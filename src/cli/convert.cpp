@@ -7,6 +7,7 @@
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
 #include "cli/depfile.h"
+#include "cli/text_head.h"
 #include "cli/text_report.h"
 #include "cli/transliteration.h"
 #include "command/exit_status.h"
@@ -53,9 +54,16 @@ public:
             }
         });
     }
-    bool OpenText(const std::string& file) {
+    // Opens a text as the form's Open does, with only the text's head in the
+    // pane; what SAVE needs of the rest is left in `head`.
+    bool OpenTextHead(const std::string& file, TextHead& head, const std::function<bool(char32_t)>& shown) {
         if (ExtractFileExt(file) != ".txt") return Refuse(file, WrongExtension("text", ".txt"));
-        return Open(file, [this] { form_.open1Click(); });
+        return Run(file, [&] {
+            form_.OpenText(file, [&] {
+                head = LoadTextHead(ExpandFileName(file), shown);
+                form_.RichEdit1.LoadText(std::move(head.Text));
+            });
+        });
     }
 
     TTavrik& Form() { return form_; }
@@ -245,19 +253,24 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
     if (!CheckOutputs(driver, request, output, rule)) return ExitStatus::Failed;
     if (!driver.Run("", [&] { form.FormCreate(); })) return ExitStatus::Failed;
     const std::string& file = request.Files.front();
-    if (!driver.OpenText(file)) return ExitStatus::Failed;
+    // Folding takes marks out, so the head is measured in what is left.
+    TextHead head;
+    if (!driver.OpenTextHead(file, head, request.Transliterate ? KeptByFolding : nullptr)) return ExitStatus::Failed;
     TRichEdit& pane = form.RichEdit1;
+    const bool whole = head.Whole;
     std::u32string original;
     if (request.Transliterate) {
         original = pane.Text();
         pane.SetText(FoldMarks(original));  // as if typed into the pane before SAVE
     }
-    if (request.NoFinalBreak && pane.Text().ends_with(U"\r\n"))
+    if (request.NoFinalBreak && whole && pane.Text().ends_with(U"\r\n"))
         pane.SetText(std::u32string(pane.Text(), 0, pane.Text().size() - 2));  // as if deleted before SAVE
-    const TextWarnings warnings = WarnText(pane, form.State.CharCode);
+    TextWarnings warnings = WarnText(pane, form.State.CharCode);
+    if (!whole && warnings.FirstLeftOut < 0) warnings.FirstLeftOut = head.LeftOut;
     if (warnings.Any()) {
         const auto placeOf = [&](int position) {
             const auto at = static_cast<std::size_t>(position);
+            if (!whole && at >= pane.Text().size()) return head.LeftOutPlace;
             return request.Transliterate ? PlaceOf(original, OriginOf(original, at)) : PlaceOf(pane.Text(), at);
         };
         err << TextWarningLines(file, warnings, placeOf, request.Strict);

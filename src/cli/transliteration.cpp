@@ -30,6 +30,8 @@ std::u32string FoldMarks(std::u32string_view text) {
     return folded;
 }
 
+bool KeptByFolding(char32_t c) { return Fold(c).has_value(); }
+
 std::size_t OriginOf(std::u32string_view original, std::size_t folded) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < original.size(); ++i) {

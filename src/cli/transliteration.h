@@ -12,6 +12,9 @@ namespace tavrik {
 // one other character stays as it is. Line breaks are untouched.
 std::u32string FoldMarks(std::u32string_view text);
 
+// Whether FoldMarks keeps a character, as itself or another.
+bool KeptByFolding(char32_t c);
+
 // The position in `original` of the character at `folded` in FoldMarks(original);
 // the end of the text for a position past it.
 std::size_t OriginOf(std::u32string_view original, std::size_t folded);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "toolkit/large_buffer.h"
@@ -77,6 +78,17 @@ inline std::size_t Width(char32_t c, char32_t previous) {
     return 1;
 }
 
+// Hands over a character with its line break as CR LF, as the pane holds it.
+template <typename Push>
+void PutNormalized(char32_t c, char32_t previous, Push push) {
+    if (c == U'\r' || (c == U'\n' && previous != U'\r')) {
+        push(U'\r');
+        push(U'\n');
+    } else if (c != U'\n') {
+        push(c);
+    }
+}
+
 // Fills a text of known length through a small buffer, so that the text's
 // memory is written once and never grows.
 class Writer {
@@ -85,12 +97,7 @@ public:
     Writer(std::size_t length, std::size_t likely) { ReserveLarge(text_, length, likely); }
 
     void Put(char32_t c, char32_t previous) {
-        if (c == U'\r' || (c == U'\n' && previous != U'\r')) {
-            Push(U'\r');
-            Push(U'\n');
-        } else if (c != U'\n') {
-            Push(c);
-        }
+        PutNormalized(c, previous, [this](char32_t k) { Push(k); });
     }
     std::u32string Finish() {
         text_.append(chunk_.data(), used_);
@@ -111,6 +118,47 @@ private:
     std::size_t used_ = 0;
 };
 
+// Hands over the characters of strict UTF-8 bytes up to the first byte that
+// begins no whole sequence, and returns where that is.
+template <typename Put>
+std::size_t EachUtf8(std::string_view bytes, Put put) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            put(b);
+        } else if (const std::optional<char32_t> decoded = NextUtf8(bytes, i)) {
+            put(*decoded);
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// How many of the bytes are whole strict UTF-8 sequences, up to the first that
+// is not. ASCII is passed over a word at a time, as a whole file is checked.
+std::size_t WholeUtf8(std::string_view bytes) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::uint64_t word = 0;
+        if (i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        if (static_cast<std::uint8_t>(bytes[i]) < 0x80)
+            ++i;
+        else if (!NextUtf8(bytes, i))
+            break;
+    }
+    return i;
+}
+
 // Strict UTF-8 decoded with every line break as CR LF, or nothing when the
 // bytes are not UTF-8. One pass: room is reserved for the most characters the
 // bytes can make (a line break byte may become two), and only what is written
@@ -122,19 +170,11 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
         std::count_if(bytes.begin(), bytes.end(), [](char b) { return b == '\r' || b == '\n'; }));
     Writer out(bytes.size() + breaks, bytes.size());
     char32_t previous = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        char32_t c = b;
-        if (b < 0x80) {
-            ++i;
-        } else if (const std::optional<char32_t> decoded = NextUtf8(bytes, i)) {
-            c = *decoded;
-        } else {
-            return std::nullopt;
-        }
-        out.Put(c, previous);
-        previous = c;
-    }
+    if (EachUtf8(bytes, [&](char32_t c) {
+            out.Put(c, previous);
+            previous = c;
+        }) != bytes.size())
+        return std::nullopt;
     return out.Finish();
 }
 
@@ -160,9 +200,11 @@ std::u32string Normalized(Each each) {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // UTF-16 as Windows editors save it, the byte-order mark taken off: a surrogate
-// without its other half, and an odd last byte, are each U+FFFD.
+// without its other half, and an odd last byte, are each U+FFFD. Bytes that are
+// not the file's last stop before a unit whose other half may follow; returns
+// how many were taken.
 template <typename Put>
-void EachUtf16(std::string_view bytes, bool bigEndian, Put put) {
+std::size_t EachUtf16(std::string_view bytes, bool bigEndian, Put put, bool last = true) {
     const auto unit = [&](std::size_t k) -> char32_t {
         const char32_t first = static_cast<std::uint8_t>(bytes[2 * k]);
         const char32_t second = static_cast<std::uint8_t>(bytes[2 * k + 1]);
@@ -170,7 +212,8 @@ void EachUtf16(std::string_view bytes, bool bigEndian, Put put) {
     };
     const auto high = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
     const auto low = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
-    const std::size_t units = bytes.size() / 2;
+    std::size_t units = bytes.size() / 2;
+    if (!last && units > 0 && high(unit(units - 1))) --units;
     for (std::size_t k = 0; k < units; ++k) {
         const char32_t u = unit(k);
         if (high(u) && k + 1 < units && low(unit(k + 1))) {
@@ -179,22 +222,92 @@ void EachUtf16(std::string_view bytes, bool bigEndian, Put put) {
             put(high(u) || low(u) ? kReplacement : u);
         }
     }
+    if (!last) return 2 * units;
     if (bytes.size() % 2 != 0) put(kReplacement);
+    return bytes.size();
 }
 
 bool Control(char32_t c) { return c < 0x20 && c != U'\t' && c != U'\n' && c != U'\f' && c != U'\r'; }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// UTF-16 by the byte-order mark the bytes begin with, if any.
+std::optional<TextEncoding> Utf16Of(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return TextEncoding::Utf16LittleEndian;
+    if (bytes.starts_with("\xFE\xFF")) return TextEncoding::Utf16BigEndian;
+    return std::nullopt;
+}
+
+// The bytes of a file's start that are no text: the byte-order mark.
+std::size_t MarkLength(std::string_view start, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) return start.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    return encoding == TextEncoding::Windows1250 ? 0 : 2;
+}
+
 }  // namespace
 
 std::u32string DecodeText(std::string_view bytes) {
-    for (const bool bigEndian : {false, true})
-        if (bytes.starts_with(bigEndian ? "\xFE\xFF" : "\xFF\xFE"))
-            return Normalized([&](auto put) { EachUtf16(bytes.substr(2), bigEndian, put); });
-    const bool bom = bytes.starts_with("\xEF\xBB\xBF");
-    if (std::optional<std::u32string> text = DecodeUtf8(bom ? bytes.substr(3) : bytes)) return std::move(*text);
+    if (const std::optional<TextEncoding> utf16 = Utf16Of(bytes))
+        return Normalized([&](auto put) { EachUtf16(bytes.substr(2), *utf16 == TextEncoding::Utf16BigEndian, put); });
+    if (std::optional<std::u32string> text = DecodeUtf8(bytes.substr(MarkLength(bytes, TextEncoding::Utf8))))
+        return std::move(*text);
     return Normalized([&](auto put) {
         for (const char b : bytes) put(FromWindows1250(static_cast<std::uint8_t>(b)));
     });
+}
+
+// The start is held until the byte-order mark can be told; a sequence the
+// piece before cut off until it is whole.
+void EncodingScan::Feed(std::string_view piece) {
+    if (start_.size() < kUtf8Mark.size()) start_.append(piece.substr(0, kUtf8Mark.size() - start_.size()));
+    if (Utf16Of(start_)) utf8_ = false;
+    if (!utf8_) return;
+    // The longest sequence is 4 bytes: fewer left over may be cut.
+    constexpr std::size_t kLongest = 4;
+    if (!pending_.empty()) {
+        const std::size_t had = pending_.size();
+        pending_.append(piece.substr(0, kLongest - 1));
+        const std::size_t taken = WholeUtf8(pending_);
+        if (taken == 0) {
+            utf8_ = pending_.size() < kLongest;
+            return;
+        }
+        piece.remove_prefix(taken - had);
+        pending_.clear();
+    }
+    const std::size_t taken = WholeUtf8(piece);
+    utf8_ = piece.size() - taken < kLongest;
+    pending_.assign(piece.substr(taken));
+}
+
+TextEncoding EncodingScan::Encoding() const {
+    if (const std::optional<TextEncoding> utf16 = Utf16Of(start_)) return *utf16;
+    return utf8_ && pending_.empty() ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+}
+
+void TextPieces::Feed(std::string_view piece, std::u32string& out, bool last) {
+    pending_.append(piece);
+    if (!started_) {
+        if (pending_.size() < kUtf8Mark.size() && !last) return;
+        pending_.erase(0, MarkLength(pending_, encoding_));
+        started_ = true;
+    }
+    const auto put = [&](char32_t c) {
+        PutNormalized(c, previous_, [&](char32_t k) { out.push_back(k); });
+        previous_ = c;
+    };
+    std::size_t taken = pending_.size();
+    switch (encoding_) {
+    case TextEncoding::Utf16LittleEndian:
+    case TextEncoding::Utf16BigEndian:
+        taken = EachUtf16(pending_, encoding_ == TextEncoding::Utf16BigEndian, put, last);
+        break;
+    case TextEncoding::Utf8: taken = EachUtf8(pending_, put); break;
+    case TextEncoding::Windows1250:
+        for (const char b : pending_) put(FromWindows1250(static_cast<std::uint8_t>(b)));
+        break;
+    }
+    pending_.erase(0, taken);
 }
 
 std::u32string NormalizeLineBreaks(std::u32string_view text) {

@@ -14,6 +14,41 @@ namespace tavrik {
 // Every line break (CR LF, lone LF, lone CR) becomes CR LF.
 std::u32string DecodeText(std::string_view bytes);
 
+// The encodings DecodeText reads a text in.
+enum class TextEncoding { Utf16LittleEndian, Utf16BigEndian, Utf8, Windows1250 };
+
+// Decides the encoding DecodeText reads a file in from its bytes handed over a
+// piece at a time, so that the file need not be held.
+class EncodingScan {
+public:
+    void Feed(std::string_view piece);
+    // After the last piece, or once it is decided.
+    TextEncoding Encoding() const;
+    bool Decided() const { return !utf8_; }
+
+private:
+    std::string start_;    // the first bytes, where a byte-order mark is
+    std::string pending_;  // UTF-8 not yet whole
+    bool utf8_ = true;
+};
+
+// Decodes a file handed over a piece at a time as DecodeText decodes it whole,
+// in the encoding an EncodingScan of it gives: the characters of each piece,
+// line breaks CR LF, are appended to `out` as soon as they are whole.
+class TextPieces {
+public:
+    explicit TextPieces(TextEncoding encoding) : encoding_(encoding) {}
+    void Feed(std::string_view piece, std::u32string& out, bool last = false);
+    // After the last piece: what is left, as a cut-off end is read.
+    void Finish(std::u32string& out) { Feed({}, out, true); }
+
+private:
+    TextEncoding encoding_;
+    std::string pending_;
+    char32_t previous_ = 0;
+    bool started_ = false;  // the byte-order mark is off
+};
+
 // Whether a decoded text is bytes that no text holds, as UTF-16 without its
 // byte-order mark, or a binary file, gives: among its first kNoTextJudged
 // characters a NUL, or more than one in 32 another C0 control (tab, line feed,

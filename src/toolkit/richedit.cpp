@@ -154,12 +154,20 @@ void TRichEdit::Clear() {
     selStart_ = selLength_ = 0;
 }
 
-void TRichEdit::LoadFromFile(const std::string& fileName) {
-    std::u32string text = DecodeText(ReadWholeFile(fileName));
+void TRichEdit::RefuseTooLong(const std::string& fileName, std::size_t length) {
     // Positions are 32-bit: a longer text could not be read past that point.
-    if (text.size() > static_cast<std::size_t>(kLoadedCapacity))
+    if (length > static_cast<std::size_t>(kLoadedCapacity))
         throw Exception("Text \"" + ExpandFileName(fileName) + "\" is too large: a pane holds at most " +
                         std::to_string(kLoadedCapacity) + " characters");
+}
+
+void TRichEdit::LoadFromFile(const std::string& fileName) {
+    std::u32string text = DecodeText(ReadWholeFile(fileName));
+    RefuseTooLong(fileName, text.size());
+    LoadText(std::move(text));
+}
+
+void TRichEdit::LoadText(std::u32string text) {
     text_ = std::move(text);
     ++revision_;
     selStart_ = selLength_ = 0;

@@ -69,6 +69,11 @@ public:
     // Makes the file's whole content the text and raises the capacity. Raises
     // EFOpenError and keeps text and capacity when the file cannot be read.
     void LoadFromFile(const std::string& fileName);
+    // The same for a text already decoded as LoadFromFile decodes a file.
+    void LoadText(std::u32string text);
+    // Raises LoadFromFile's error for a file whose text has `length` positions,
+    // more than a pane can hold.
+    static void RefuseTooLong(const std::string& fileName, std::size_t length);
     // Writes the text one byte per character, nothing added, replacing the file
     // safely (see ReplaceFile for the errors).
     void SaveToFile(const std::string& fileName) const;

@@ -190,4 +190,14 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     return content;
 }
 
+void ReadInPieces(const std::string& path, std::size_t pieceSize, const std::function<bool(std::string_view)>& each) {
+    FileDescriptor fd(OpenRegularFile(path));
+    std::string piece(pieceSize, '\0');
+    for (;;) {
+        const ssize_t got = ReadFully(fd.get(), piece.data(), piece.size());
+        if (got < 0) throw EFOpenError(ExpandFileName(path), OsErrorText(errno));
+        if (got == 0 || !each(std::string_view(piece.data(), static_cast<std::size_t>(got)))) return;
+    }
+}
+
 }  // namespace tavrik

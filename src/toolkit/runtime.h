@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,10 @@ int OpenRegularFile(const std::string& path);
 // the caller then knows that it is too large without reading it all. The errors
 // of OpenRegularFile, and EFOpenError for a failing read.
 std::string ReadWholeFile(const std::string& path, std::size_t limit = SIZE_MAX);
+
+// Hands a regular file over in pieces of up to `pieceSize` bytes, until its end
+// or until `each` returns false, with the errors of ReadWholeFile.
+void ReadInPieces(const std::string& path, std::size_t pieceSize, const std::function<bool(std::string_view)>& each);
 
 // A file read once for every step that reads it: while one lives,
 // ReadWholeFile and BlockRead of the same file, by any name that expands to
