@@ -106,11 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tavrik::TextWarnings warnings = tavrik::WarnText(pane, 0);
     std::size_t unshown = 0;
     int breaks = 0;
+    int finalBreak = -1;  // the break that ends the text is named apart
     for (const Code& c : expected) {
         const auto at = static_cast<std::size_t>(c.nextPos - 1);
         if (at >= text.size()) break;
         const char32_t ch = text[at];
-        if (ch == U'\r') ++breaks;
+        if (ch == U'\r' && at + 2 == text.size()) {
+            finalBreak = static_cast<int>(at);
+        } else if (ch == U'\r') {
+            ++breaks;
+        }
         if (ch == U'\r' || ch == U'\n' || ch == U' ' || TableCode(ch)) continue;
         FUZZ_CHECK(unshown < warnings.Unshown.size());
         const tavrik::UnshownCharacter& u8 = warnings.Unshown[unshown++];
@@ -118,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(unshown == warnings.Unshown.size());
     FUZZ_CHECK(breaks == warnings.LineBreaks);
+    FUZZ_CHECK(finalBreak == warnings.FinalBreak);
     std::size_t left = static_cast<std::size_t>(expected.back().nextPos);
     while (left < text.size() && (text[left] == U' ' || text[left] == U'\r' || text[left] == U'\n')) ++left;
     FUZZ_CHECK(warnings.FirstLeftOut == (left < text.size() ? static_cast<int>(left) : -1));
