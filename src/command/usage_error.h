@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "command/declaration.h"
 #include "command/exit_status.h"
@@ -18,5 +21,10 @@ public:
 // one of the program's, and where to read more.
 ExitStatus ReportUsageError(const ProgramDeclaration& program, std::string_view command, const UsageError& error,
                             std::ostream& err);
+
+// The body of a program of tavrik-cli's command line: `run` on all its
+// arguments, the program's name first, and a UsageError reported as above,
+// for the command the first argument names; the exit status.
+int RunCommandLine(int argc, char** argv, const std::function<ExitStatus(const std::vector<std::string>&)>& run);
 
 }  // namespace tavrik

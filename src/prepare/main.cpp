@@ -58,11 +58,5 @@ ExitStatus Run(const std::vector<std::string>& argv) {
 
 int main(int argc, char** argv) {
     tavrik::SetUpProcess();
-    const std::vector<std::string> args(argv, argv + argc);
-    try {
-        return static_cast<int>(Run(args));
-    } catch (const UsageError& error) {
-        const std::string command = args.size() > 1 ? args[1] : "";
-        return static_cast<int>(tavrik::ReportUsageError(tavrik::TavrikCliInterface(), command, error, std::cerr));
-    }
+    return tavrik::RunCommandLine(argc, argv, Run);
 }
