@@ -57,12 +57,12 @@ constexpr ProgramDeclaration kProgram{
     .Name = "painter", .Commands = kCommands, .Options = kProgramOptions, .Help = &kHelp, .Epilogue = "Paint dries.\n"};
 
 TEST(UsageText, ShowsEachFormThenEachCommandsParagraphThenTheEpilogue) {
-    // The second colour goes on under the command: the line would be longer than 120.
+    // A word that would make a line longer than 80 goes on under the command.
     EXPECT_EQ(UsageText(kProgram),
               "Usage: painter paint [-o FILE] [--quiet] [--with TOOL]... WALL...\n"
               "       painter look\n"
-              "       painter mix PAINT -o WALL.png [--fast | --slow] "
-              "[--colour red|green|blue|yellow|orange|purple|black] [--coats N]\n"
+              "       painter mix PAINT -o WALL.png [--fast | --slow]\n"
+              "               [--colour red|green|blue|yellow|orange|purple|black] [--coats N]\n"
               "               [--colour red|green|blue|yellow|orange|purple|black]\n"
               "       painter --help | --version\n"
               "\n"
@@ -150,6 +150,17 @@ TEST(CommandUsage, OfTavrikCliHoldsEachCommandsFormOptionsAndExitCodes) {
         for (const std::string& held : row.holds) EXPECT_NE(usage.find(held), std::string::npos) << held;
         for (const char* code : {"  0  the job is done\n", "  2  a wrong command line\n", "  --help, -h\n"})
             EXPECT_NE(usage.find(code), std::string::npos) << code;
+    }
+}
+
+// Help is read in a terminal too: the whole usage and each command's fit 80 columns.
+TEST(UsageText, OfTavrikCliFits80Columns) {
+    const ProgramDeclaration& cli = TavrikCliInterface();
+    std::vector<std::string> texts{UsageText(cli)};
+    for (const CommandDeclaration& command : cli.Commands) texts.push_back(CommandUsage(cli, command));
+    for (const std::string& text : texts) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80U) << line;
     }
 }
 

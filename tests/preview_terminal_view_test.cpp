@@ -133,5 +133,25 @@ TEST(SideBySide, PutsPanelsTwoColumnsApartAndTrimsTheLineEnds) {
     EXPECT_EQ(SideBySide({a, b}, kHalfBlocks), (std::vector<std::string>{"a", "x", "", "b"}));
 }
 
+TEST(Wrapped, BreaksEachLineAtBlanksAndIndentsWhatGoesOn) {
+    const struct {
+        const char* Text;
+        int Width;
+        const char* Lines;
+    } rows[] = {
+        {"one two three", 80, "one two three"},
+        {"one two three", 7, "one two\n  three"},
+        {"one two three", 3, "one\n  two\n  three"},  // a word wider than the rest keeps its line
+        {"a verdict\n  note: a note that goes on\n", 13, "a verdict\n  note: a\n    note that\n    goes on\n"},
+        {"\u28ff \u2801\u2802 x", 5, "\u28ff \u2801\u2802\n  x"},  // columns, not bytes
+        {"", 5, ""},
+        {"a\n\nb\n", 5, "a\n\nb\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        EXPECT_EQ(Wrapped(row.Text, row.Width), row.Lines);
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

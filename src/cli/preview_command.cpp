@@ -95,13 +95,17 @@ std::string Verdict(std::size_t index, const ShownImage& s, const std::string& s
 void PrintTerminal(const std::vector<ShownImage>& shown, const PreviewRequest& request, std::ostream& out) {
     int panels = 1;
     for (const ShownImage& s : shown) panels = std::max(panels, PanelCount(s));
+    const std::optional<int> known = KnownTerminalWidth();
     const TerminalForm form = ChooseForm(TerminalWidth(), panels);
-    out << Legend(form.Cells) << "\n";
+    // Sentences are broken only for a reader; a program reading a pipe gets
+    // each whole on its line.
+    const auto fit = [&](const std::string& text) { return known ? Wrapped(text, *known) : text; };
+    out << fit(Legend(form.Cells)) << "\n";
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const std::string source = request.From.empty() ? "" : request.From[i];
         out << "\n";
         for (const std::string& line : TerminalPanels(i, shown[i], OneLine(source), form)) out << line << "\n";
-        out << Verdict(i, shown[i], source);
+        out << fit(Verdict(i, shown[i], source));
     }
 }
 

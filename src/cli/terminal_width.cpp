@@ -27,15 +27,21 @@ std::optional<int> TerminalColumns() {
 
 }  // namespace
 
-int WidthOf(std::optional<std::string_view> columns, std::optional<int> terminal) {
+std::optional<int> KnownWidthOf(std::optional<std::string_view> columns, std::optional<int> terminal) {
     if (columns)
-        if (const std::optional<int> width = PositiveNumber(*columns)) return *width;
-    return terminal.value_or(kUnknownWidth);
+        if (const std::optional<int> width = PositiveNumber(*columns)) return width;
+    return terminal;
 }
 
-int TerminalWidth() {
-    const char* columns = std::getenv("COLUMNS");
-    return WidthOf(columns ? std::optional<std::string_view>(columns) : std::nullopt, TerminalColumns());
+int WidthOf(std::optional<std::string_view> columns, std::optional<int> terminal) {
+    return KnownWidthOf(columns, terminal).value_or(kUnknownWidth);
 }
+
+std::optional<int> KnownTerminalWidth() {
+    const char* columns = std::getenv("COLUMNS");
+    return KnownWidthOf(columns ? std::optional<std::string_view>(columns) : std::nullopt, TerminalColumns());
+}
+
+int TerminalWidth() { return KnownTerminalWidth().value_or(kUnknownWidth); }
 
 }  // namespace tavrik

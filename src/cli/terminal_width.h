@@ -10,7 +10,13 @@ namespace tavrik {
 // else 80.
 int WidthOf(std::optional<std::string_view> columns, std::optional<int> terminal);
 
-// WidthOf the environment's COLUMNS and the terminal on standard output.
+// As WidthOf, but nothing when neither gives a width: output that goes to a
+// program rather than a reader.
+std::optional<int> KnownWidthOf(std::optional<std::string_view> columns, std::optional<int> terminal);
+
+// WidthOf and KnownWidthOf the environment's COLUMNS and the terminal on
+// standard output.
 int TerminalWidth();
+std::optional<int> KnownTerminalWidth();
 
 }  // namespace tavrik

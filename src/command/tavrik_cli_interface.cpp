@@ -127,8 +127,8 @@ constexpr CommandDeclaration kCommands[] = {
              "that ends the text, which the window's SAVE keeps: the listing then\n"
              "differs from the window's.\n"
              // Of image as much as of text.
-             "--format bin writes the bytes alone (temp.bin, text.bin), --format c a C\n"
-             "header with one array per image (temp.h, text.h), in AVR flash with\n"
+             "--format bin writes the bytes alone (temp.bin, text.bin), --format c a\n"
+             "C header with one array per image (temp.h, text.h), in AVR flash with\n"
              "--progmem, named NAME_1, NAME_2... (NAME of a text) with --c-name NAME.\n"
              "-o - writes to standard output; --depfile FILE writes the Make rule\n"
              "\"OUT: IN...\" for GNU make and Ninja along with OUT.\n"},

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kLead = "Usage: ";
 // A form longer than this goes on in a line of its own, under the command.
-constexpr std::size_t kFormWidth = 120;
+constexpr std::size_t kFormWidth = 80;
 
 // The form's words, filled into lines; the usage's first form follows "Usage: ".
 std::string Form(const std::vector<std::string>& words, bool first, std::size_t hang) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace tavrik {
 namespace {
@@ -114,6 +115,34 @@ std::vector<std::string> SideBySide(const std::vector<std::vector<std::string>>&
 int Columns(const std::string& line) {
     return static_cast<int>(
         std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string Wrapped(const std::string& text, int width) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+        std::string piece(line.substr(0, indent));
+        bool bare = true;  // nothing but the indent yet
+        for (std::size_t at = indent; at < line.size();) {
+            const std::size_t blank = std::min(line.find(' ', at), line.size());
+            const std::string word(line.substr(at, blank - at));
+            at = blank + 1;
+            if (!bare && Columns(piece) + 1 + Columns(word) > width) {
+                out += piece + "\n";
+                piece = std::string(indent + 2, ' ');
+                bare = true;
+            }
+            piece += (bare ? "" : " ") + word;
+            bare = false;
+        }
+        out += piece;
+        if (end < text.size()) out += "\n";
+        start = end + 1;
+    }
+    return out;
 }
 
 }  // namespace tavrik

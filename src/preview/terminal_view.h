@@ -34,4 +34,9 @@ std::vector<std::string> SideBySide(const std::vector<std::vector<std::string>>&
 // The terminal columns `line` takes: every character used here takes one.
 int Columns(const std::string& line);
 
+// `text` with each line broken at blanks into lines of at most `width`
+// columns, the pieces after the first indented two columns more than their
+// line; a word wider than that keeps a line of its own.
+std::string Wrapped(const std::string& text, int width);
+
 }  // namespace tavrik

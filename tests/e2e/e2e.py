@@ -25,6 +25,8 @@ def take_program(default="tavrik-cli"):
 def runner(program, text=True):
     """A function that runs `program` with the arguments given and returns the finished run, output captured."""
     def run(*args, cwd=None, stdin=None, env=None, timeout=None):
+        if env is None:  # as a script runs it, whatever width the terminal running the tests has
+            env = {k: v for k, v in os.environ.items() if k != "COLUMNS"}
         return subprocess.run([program, *args], cwd=cwd, input=stdin, env=env, timeout=timeout,
                               capture_output=True, text=text)
     return run

@@ -80,8 +80,31 @@ def panel_dots(lines, title):
 
 
 def drawing(lines):
-    """The lines of the terminal preview but its verdicts and their notes, sentences the terminal wraps as any."""
-    return [l for l in lines if not re.match(r"image \d+: |  note: ", l)]
+    """The lines of the terminal preview but its verdicts and their notes, sentences broken at the width."""
+    verdicts = set(sentence_lines(lines))
+    return [l for l in lines if l not in verdicts]
+
+
+def sentence_lines(lines):
+    """The lines of the verdicts and their notes: each opening line and the indented lines that go on with it."""
+    within = False
+    for line in lines:
+        within = bool(re.match(r"image \d+: |  note: ", line)) or (within and line.startswith("  "))
+        if within:
+            yield line
+
+
+def verdicts(stdout):
+    """The verdicts of a terminal preview, each one line again where the width broke it."""
+    whole = []
+    for line in sentence_lines(stdout.splitlines()):
+        if re.match(r"image \d+: ", line):
+            whole.append(line)
+        elif line.startswith("  note: "):
+            whole.append(None)  # a note's lines are not the verdict's
+        elif whole[-1] is not None:
+            whole[-1] += " " + line.strip()
+    return [v for v in whole if v is not None]
 
 
 def png_pixels(path):
@@ -134,7 +157,8 @@ class ListingTools(FolderCase):
                     hex_path = self.listing(bitmap)
                     result = run("preview", hex_path, "--from", bitmap, cwd=self.dir, env=dict(os.environ, COLUMNS=columns))
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                    self.assertIn("image 1: every dot matches " + bitmap, result.stdout)
+                    [verdict] = verdicts(result.stdout)
+                    self.assertTrue(verdict.startswith("image 1: every dot matches " + bitmap), verdict)
                     lines = result.stdout.splitlines()
                     self.assertEqual(panel_dots(lines, "image 1, batch 1, 0000-01F7"), dots_of_bitmap(bitmap))
                     self.assertEqual(panel_dots(lines, "source "), looks_of_bitmap(bitmap))
@@ -156,7 +180,19 @@ class ListingTools(FolderCase):
                     lines = result.stdout.splitlines()
                     self.assertTrue(lines[0].startswith("\u28ff braille"), lines[0])
                     self.assertEqual([l for l in drawing(lines) if len(l) > 80], [])
-                    self.assertEqual(len([l for l in lines if l.startswith("image 1: ")]), len(args) // 2)
+                    found = verdicts(result.stdout)
+                    self.assertEqual(len(found), len(args) // 2)
+                    if env:  # a reader's width: the sentences broken to fit it
+                        self.assertEqual([l for l in lines if len(l) > 80], [])
+                    else:  # a program's pipe: each whole on its line
+                        self.assertEqual([l for l in lines if l.startswith("image 1: ")], found)
+                    if mirrored in args:
+                        self.assertIn("differ from " + mirrored + ", the first at", found[0])
+        narrow = run("preview", hex_path, "--from", "mirrored.bmp", cwd=self.dir, env=dict(os.environ, COLUMNS="40"))
+        lines = narrow.stdout.splitlines()
+        # Only the panels, 44 columns of braille, and their cut titles cannot be narrower.
+        self.assertEqual([l for l in lines if len(l) > 40 and l[0] not in "┌│└s"], [])
+        self.assertIn("differ from mirrored.bmp, the first at", verdicts(narrow.stdout)[0])
         wide = run("preview", hex_path, "--from", mirrored, cwd=self.dir, env=dict(os.environ, COLUMNS="262"))
         self.assertTrue(wide.stdout.startswith("\u2588 a dot that is on"))
         self.assertEqual(max(map(len, drawing(wide.stdout.splitlines()))), 3 * (WIDTH + 2) + 4)
@@ -195,8 +231,8 @@ class ListingTools(FolderCase):
                             "set bit is a dark dot; to have it shown as a viewer shows it, make it with "
                             f'"tavrik-cli prepare {bitmap} -o NEW.bmp" (its dark parts become set bits), or draw it '
                             "with its dark parts as palette entry 1")
-                self.assertEqual(result.stdout.splitlines()[-1],
-                                 "image 1: every dot matches " + bitmap + (inverted if noted else ""))
+                self.assertEqual(verdicts(result.stdout),
+                                 ["image 1: every dot matches " + bitmap + (inverted if noted else "")])
 
         mended = self.path("NEW.bmp")
         result = run("prepare", light_ones, "-o", mended, cwd=self.dir)
@@ -204,7 +240,7 @@ class ListingTools(FolderCase):
         self.assertEqual(dots_of_bitmap(mended), looks_of_bitmap(light_ones))
         result = run("preview", self.listing(mended), "--from", mended, cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout.splitlines()[-1], "image 1: every dot matches " + mended)
+        self.assertEqual(verdicts(result.stdout), ["image 1: every dot matches " + mended])
 
     def test_a_source_that_differs_is_shown_and_explained(self):
         straight = self.fixtures[1]
@@ -216,7 +252,7 @@ class ListingTools(FolderCase):
         for columns in ("80", "262"):
             result = run("preview", hex_path, "--from", mirrored, cwd=self.dir, env=dict(os.environ, COLUMNS=columns))
             self.assertEqual(result.returncode, 1)
-            self.assertRegex(result.stdout, r"image 1: \d+ of 4032 dots differ from " + mirrored +
+            self.assertRegex(verdicts(result.stdout)[0], r"image 1: \d+ of 4032 dots differ from " + mirrored +
                              r", the first at column \d+, row \d+; the listing looks mirrored left to right")
             self.assertEqual(panel_dots(result.stdout.splitlines(), "differing dots"), differing)
 
