@@ -2,17 +2,10 @@
 
 #include <string>
 
-#include "prepare/halftone.h"
+#include "picture/framing.h"
 #include "toolkit/errors.h"
 
 namespace tavrik {
-
-// How a picture of another shape is brought to the display's 84 x 48 dots.
-enum class Framing {
-    Fit,     // the whole picture, its shape kept, centred on white
-    Fill,    // its shape kept, covering the display, the overhang cut off evenly
-    Stretch  // its shape given up, width and height each to the display's
-};
 
 // Reads a PNG, JPEG, GIF, WebP, TIFF, HEIF/AVIF or BMP picture (of any depth),
 // framed to the display, as the lightness of each dot: the picture's own

@@ -6,7 +6,7 @@
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
 #include "prepare/picture_limits.h"
-#include "prepare/prepared_bitmap.h"
+#include "picture/prepared_bitmap.h"
 #include "prepare/reading_limits.h"
 #include "toolkit/application.h"
 #include "toolkit/safe_file.h"

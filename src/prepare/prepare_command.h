@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command/exit_status.h"
-#include "prepare/halftone.h"
+#include "picture/halftone.h"
 #include "prepare/picture_reader.h"
 
 namespace tavrik {
