@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace tavrik {
 namespace {
@@ -38,26 +37,24 @@ std::vector<Cell> CellsAlong(int cells, double start, double scale, std::int64_t
 // last lie in it whole and weigh alike, so they are summed as integers first:
 // a large picture's rows are shrunk several times faster so.
 double WeightedSum(const Cell& cell, const std::uint8_t* first, std::ptrdiff_t step) {
-    const std::size_t taps = cell.Weights.size();
+    const auto taps = static_cast<std::ptrdiff_t>(cell.Weights.size());
     if (taps == 0) return 0;
+    const double* weights = cell.Weights.data();
     const std::uint8_t* at = first + cell.TapStart * step;
-    double sum = cell.Weights.front() * at[0];
+    double sum = weights[0] * at[0];
     if (taps == 1) return sum;
+    const std::ptrdiff_t last = taps - 1;
     std::uint64_t inner = 0;
-    if (step == 1)  // a row as it lies in memory, which the compiler sums in vectors
-        inner = std::accumulate(at + 1, at + taps - 1, std::uint64_t{0});
-    else
-        for (std::size_t k = 1; k + 1 < taps; ++k) inner += at[static_cast<std::ptrdiff_t>(k) * step];
-    if (taps > 2) sum += cell.Weights[1] * static_cast<double>(inner);
-    return sum + cell.Weights.back() * at[static_cast<std::ptrdiff_t>(taps - 1) * step];
+    for (std::ptrdiff_t k = 1; k < last; ++k) inner += at[k * step];
+    if (taps > 2) sum += weights[1] * static_cast<double>(inner);
+    return sum + weights[last] * at[last * step];
 }
 
 // The darkest of the pixels whose centres a cell holds, white where it holds none.
 std::uint8_t Darkest(const Cell& cell, const std::uint8_t* first, std::ptrdiff_t step) {
-    if (cell.FirstCentre == cell.EndCentre) return 255;
-    if (step == 1) return *std::min_element(first + cell.FirstCentre, first + cell.EndCentre);
     std::uint8_t dark = 255;
-    for (std::int64_t u = cell.FirstCentre, end = cell.EndCentre; u < end; ++u) dark = std::min(dark, first[u * step]);
+    for (std::int64_t u = cell.FirstCentre, end = cell.EndCentre; u < end; ++u)
+        if (const std::uint8_t value = first[u * step]; value < dark) dark = value;
     return dark;
 }
 
