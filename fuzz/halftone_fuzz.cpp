@@ -13,7 +13,7 @@
 #include <span>
 
 #include "display/geometry.h"
-#include "prepare/halftone.h"
+#include "picture/halftone.h"
 #include "support.h"
 
 namespace {

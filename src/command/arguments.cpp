@@ -12,11 +12,13 @@
 namespace tavrik {
 namespace {
 
-// A whole number of at most six digits.
-std::optional<int> WholeNumber(const std::string& text) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+// A whole number of at most six digits, after a minus sign where `negative`.
+std::optional<int> WholeNumber(const std::string& text, bool negative) {
+    const bool minus = negative && text.starts_with('-');
+    const std::string digits = text.substr(minus ? 1 : 0);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
-    return std::stoi(text);
+    return minus ? -std::stoi(digits) : std::stoi(digits);
 }
 
 bool TakesValue(const OptionDeclaration& option) {
@@ -36,7 +38,7 @@ std::optional<std::string> Fault(const OptionDeclaration& option, const std::opt
         if (value && std::ranges::find(option.Choices, *value) != option.Choices.end()) return std::nullopt;
         return "takes " + Joined(option.Choices, ", ", " or ");
     case OptionKind::Number: {
-        const auto n = WholeNumber(value.value_or(""));
+        const auto n = WholeNumber(value.value_or(""), option.Min < 0);
         if (n && *n >= option.Min && (option.Max == 0 || *n <= option.Max)) return std::nullopt;
         std::string wants = "takes " + std::string(option.Wants);
         if (option.Max != 0) wants += ", " + std::to_string(option.Min) + " to " + std::to_string(option.Max);

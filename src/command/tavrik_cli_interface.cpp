@@ -1,5 +1,7 @@
 #include "command/tavrik_cli_interface.h"
 
+#include "picture/framing.h"
+
 namespace tavrik {
 namespace {
 
@@ -21,6 +23,17 @@ constexpr std::string_view kThresholdNames[] = {"--threshold"};
 constexpr std::string_view kDitherNames[] = {"--dither"};
 constexpr std::string_view kDithers[] = {"floyd-steinberg", "atkinson", "ordered"};
 constexpr std::string_view kInvertNames[] = {"--invert"};
+constexpr std::string_view kZoomNames[] = {"--zoom"};
+constexpr std::string_view kOffsetXNames[] = {"--offset-x"};
+constexpr std::string_view kOffsetYNames[] = {"--offset-y"};
+constexpr std::string_view kRotateNames[] = {"--rotate"};
+constexpr std::string_view kRotations[] = {"90", "180", "270"};
+constexpr std::string_view kMirrorNames[] = {"--mirror"};
+constexpr std::string_view kBrightnessNames[] = {"--brightness"};
+constexpr std::string_view kContrastNames[] = {"--contrast"};
+constexpr std::string_view kThinLinesNames[] = {"--thin-lines"};
+constexpr std::string_view kFrameNames[] = {"--frame"};
+constexpr std::string_view kFramesNames[] = {"--frames"};
 constexpr std::string_view kHelpNames[] = {"--help", "-h"};
 constexpr std::string_view kVersionNames[] = {"--version"};
 
@@ -90,6 +103,53 @@ constexpr OptionDeclaration kThreshold{.Names = kThresholdNames,
 constexpr OptionDeclaration kDither{
     .Names = kDitherNames, .Kind = OptionKind::Choice, .Choices = kDithers, .Once = "dither"};
 constexpr OptionDeclaration kInvert{.Names = kInvertNames};
+constexpr OptionDeclaration kZoom{.Names = kZoomNames,
+                                  .Kind = OptionKind::Number,
+                                  .Placeholder = "PERCENT",
+                                  .Wants = "a percentage of the framed size",
+                                  .Min = kMinZoomPercent,
+                                  .Max = kMaxZoomPercent,
+                                  .Once = "zoom"};
+constexpr OptionDeclaration kOffsetX{.Names = kOffsetXNames,
+                                     .Kind = OptionKind::Number,
+                                     .Placeholder = "DOTS",
+                                     .Wants = "a number of dots to the right",
+                                     .Min = -kMaxOffsetDots,
+                                     .Max = kMaxOffsetDots,
+                                     .Once = "offset across"};
+constexpr OptionDeclaration kOffsetY{.Names = kOffsetYNames,
+                                     .Kind = OptionKind::Number,
+                                     .Placeholder = "DOTS",
+                                     .Wants = "a number of dots down",
+                                     .Min = -kMaxOffsetDots,
+                                     .Max = kMaxOffsetDots,
+                                     .Once = "offset down"};
+constexpr OptionDeclaration kRotate{
+    .Names = kRotateNames, .Kind = OptionKind::Choice, .Choices = kRotations, .Once = "rotation"};
+constexpr OptionDeclaration kMirror{.Names = kMirrorNames};
+constexpr OptionDeclaration kBrightness{.Names = kBrightnessNames,
+                                        .Kind = OptionKind::Number,
+                                        .Placeholder = "N",
+                                        .Wants = "a brightness",
+                                        .Min = -kMaxTone,
+                                        .Max = kMaxTone,
+                                        .Once = "brightness"};
+constexpr OptionDeclaration kContrast{.Names = kContrastNames,
+                                      .Kind = OptionKind::Number,
+                                      .Placeholder = "N",
+                                      .Wants = "a contrast",
+                                      .Min = -kMaxTone,
+                                      .Max = kMaxTone,
+                                      .Once = "contrast"};
+constexpr OptionDeclaration kThinLines{.Names = kThinLinesNames};
+constexpr OptionDeclaration kFrame{.Names = kFrameNames,
+                                   .Kind = OptionKind::Number,
+                                   .Placeholder = "N",
+                                   .Wants = "a frame or page number, counted from 1",
+                                   .Min = 1,
+                                   .Max = kMostFrames,
+                                   .Once = "frame"};
+constexpr OptionDeclaration kFrames{.Names = kFramesNames};
 
 constexpr OptionDeclaration kHelp{.Names = kHelpNames};
 constexpr OptionDeclaration kVersion{.Names = kVersionNames};
@@ -98,7 +158,9 @@ constexpr const OptionDeclaration* kImageOptions[] = {&kOutput, &kFormat, &kProg
 constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kProgmem,       &kCName,
                                                      &kDepfile, &kStrict, &kTransliterate, &kNoFinalBreak};
 constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom, &kTransliterate};
-constexpr const OptionDeclaration* kPrepareOptions[] = {&kPrepareOutput, &kFraming, &kThreshold, &kDither, &kInvert};
+constexpr const OptionDeclaration* kPrepareOptions[] = {
+    &kPrepareOutput, &kFraming,   &kZoom,      &kOffsetX, &kOffsetY, &kRotate, &kMirror, &kBrightness,
+    &kContrast,      &kThinLines, &kThreshold, &kDither,  &kInvert,  &kFrame,  &kFrames};
 constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp, &kVersion};
 
 constexpr CommandDeclaration kCommands[] = {
@@ -165,7 +227,15 @@ constexpr CommandDeclaration kCommands[] = {
              "display and cuts off what overhangs; --stretch gives up its shape.\n"
              "The dots darker than PERCENT of white (50 unless --threshold) become\n"
              "set bits, dark dots on the display, or --dither spreads the greys;\n"
-             "--invert sets the light dots instead. Transparent parts are white.\n"},
+             "--invert sets the light dots instead. Transparent parts are white.\n"
+             "--zoom scales the framed picture about the display's centre, and\n"
+             "--offset-x and --offset-y move it by whole dots; --rotate turns it\n"
+             "clockwise and --mirror swaps its left and right, before framing.\n"
+             "--brightness and --contrast tone each dot, -100 to 100. With\n"
+             "--thin-lines a dot takes its darkest pixel rather than their mean,\n"
+             "which keeps lines thinner than a dot. --frame N takes frame or page\n"
+             "N of an animation or document; --frames writes a bitmap of each, up\n"
+             "to 46: NAME-01.bmp, NAME-02.bmp ... for -o NAME.bmp.\n"},
 };
 
 constexpr ProgramDeclaration kTavrikCli{

@@ -6,6 +6,7 @@ where ImageMagick's own framing and threshold of the same picture is clear."""
 
 import os
 import shutil
+import struct
 import subprocess
 import unittest
 
@@ -36,6 +37,8 @@ FRAMES = {"--fit": ["-resize", "84x48", "-gravity", "center", "-extent", "84x48"
 
 
 run = runner(CLI)
+# What tavrik-cli prepare runs, beside it; its private "read" gives the window a picture.
+read = runner(os.path.join(os.path.dirname(CLI), "tavrik-prepare"), text=False)
 
 
 def convert(*args):
@@ -89,6 +92,17 @@ def off_edge(dots, expected):
             if len(around) == 1:
                 bad.append((c, r))
     return bad
+
+
+def working_picture(data):
+    """The picture `tavrik-prepare read` writes: "TVGP", width, height, frames
+    and whether the darkest shrink follows, then the pixels, row by row."""
+    assert data[:4] == b"TVGP", data[:24]
+    width, height, frames, darkest = struct.unpack("<4I", data[4:20])
+    size = width * height
+    assert len(data) == 20 + size * (1 + darkest), (len(data), width, height, darkest)
+    rows = [data[20 + r * width:20 + (r + 1) * width] for r in range(height)]
+    return width, height, frames, rows, data[20 + size:] if darkest else None
 
 
 def count(dots, columns=range(WIDTH)):
@@ -329,6 +343,145 @@ class Prepare(FolderCase):
         result = run("prepare", "-o", "named.bmp", "--", "--invert", cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read_bytes(self.path("named.bmp")), read_bytes(self.path("out.bmp")))
+
+    def dots(self, picture, *options):
+        return pbm_dots([self.prepare(picture, *options)])
+
+    def test_rotate_and_mirror_turn_the_picture_as_imagemagick_does(self):
+        # Asymmetric every way: a corner block, a bar along one side, a dot off centre.
+        picture = self.path("turn.png")
+        convert("-size", "200x120", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 49,29",
+                "-draw", "rectangle 190,0 199,119", "-draw", "circle 120,80 120,95", picture)
+        for rotation in ("0", "90", "180", "270"):
+            for mirror in (False, True):
+                turned = self.path(f"turned{rotation}{mirror}.png")
+                convert(picture, "-rotate", rotation, *(["-flop"] if mirror else []), turned)
+                options = (["--rotate", rotation] if rotation != "0" else []) + (["--mirror"] if mirror else [])
+                for frame in FRAMES:
+                    with self.subTest(rotation=rotation, mirror=mirror, frame=frame):
+                        self.assertEqual(self.dots(picture, *options, frame), self.dots(turned, frame))
+
+    def test_thin_lines_keep_a_line_that_the_mean_loses(self):
+        # A 1-pixel line in a picture 40 times the display's width: a dot takes
+        # a fortieth of it, and the working picture shrinks it on the way.
+        picture = self.path("lines.png")
+        convert("-size", "3360x1920", "xc:white", "-fill", "black", "-draw", "line 1000,0 1000,1919",
+                "-draw", "line 0,1300 3359,1300", picture)
+        self.assertEqual(count(self.listed(self.prepare(picture))), 0)
+        dots = self.listed(self.prepare(picture, "--thin-lines"))
+        column, row = 1000 * WIDTH // 3360, 1300 * HEIGHT // 1920
+        self.assertEqual(sum(dots[r][column] for r in range(HEIGHT)), HEIGHT)
+        self.assertEqual(sum(dots[row]), WIDTH)
+        self.assertEqual(count(dots), WIDTH + HEIGHT - 1)
+
+    def prepare_frames(self, picture, name="anim.bmp", *options):
+        result = run("prepare", picture, "-o", self.path(name), "--frames", *options, cwd=self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        return result.stdout.splitlines()
+
+    def assertEachFrameAlone(self, picture, names, *options):
+        for n, name in enumerate(names, 1):
+            with self.subTest(frame=n):
+                alone = self.prepare(picture, "--frame", str(n), *options, name="alone.bmp")
+                self.assertEqual(read_bytes(name), read_bytes(alone))
+
+    def test_frames_give_a_bitmap_of_each_frame_as_composed(self):
+        # Each GIF frame draws a block further right on a transparent canvas,
+        # the last as it disposes of the one before: kept, cleared to the
+        # background, put back as it was.
+        gif = self.path("anim.gif")
+        convert("-size", "100x60", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 29,59",
+                "-dispose", "none", "(", "-size", "20x60", "xc:black", "-set", "page", "+35+0", ")",
+                "-dispose", "background", "(", "-size", "20x60", "xc:black", "-set", "page", "+60+0", ")",
+                "-dispose", "none", "(", "-size", "10x60", "xc:black", "-set", "page", "+85+0", ")",
+                "-loop", "0", gif)
+        names = self.prepare_frames(gif, "film.bmp", "--fill")
+        self.assertEqual(names, [self.path(f"film-0{n}.bmp") for n in range(1, 5)])
+        self.assertEachFrameAlone(gif, names, "--fill")
+        # ImageMagick's own composition of the frames, each as a picture of its own.
+        convert(gif, "-coalesce", self.path("coalesced-%d.png"))
+        for n, name in enumerate(names):
+            with self.subTest(coalesced=n):
+                self.assertEqual(pbm_dots([name]), self.dots(self.path(f"coalesced-{n}.png"), "--fill"))
+        self.assertEqual(len({read_bytes(name) for name in names}), 4)
+        # A TIFF's pages and an animated WebP's frames alike.
+        tiff = self.path("pages.tiff")
+        convert("-size", "60x40", "xc:white", "-fill", "black", "-draw", "circle 30,20 30,5",
+                "(", "-size", "40x60", "xc:black", "-fill", "white", "-draw", "rectangle 5,5 20,50", ")", tiff)
+        webp = self.path("anim.webp")
+        convert("-size", "60x40", "xc:white", "(", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 20,39", ")",
+                "(", "xc:white", "-fill", "black", "-draw", "rectangle 30,0 50,39", ")", "-loop", "0",
+                "-define", "webp:lossless=true", webp)
+        for picture, frames in ((tiff, 2), (webp, 3)):
+            with self.subTest(os.path.basename(picture)):
+                names = self.prepare_frames(picture, os.path.basename(picture) + ".bmp")
+                self.assertEqual(names, [f"{picture}-0{n}.bmp" for n in range(1, frames + 1)])
+                self.assertEachFrameAlone(picture, names)
+                self.assertEqual(len({read_bytes(name) for name in names}), frames)
+        convert(tiff + "[1]", self.path("page2.png"))
+        self.assertEqual(pbm_dots([tiff + "-02.bmp"]), self.dots(self.path("page2.png")))
+        # A picture of one frame.
+        self.assertEqual(self.prepare_frames(self.path("page2.png"), "still.bmp"), [self.path("still-01.bmp")])
+
+    def test_more_frames_than_a_listing_holds_are_refused_before_anything_is_written(self):
+        gif = self.path("many.gif")
+        convert("-size", "20x10", *[f"xc:gray{n}" for n in range(47)], gif)
+        result = run("prepare", gif, "-o", self.path("many.bmp"), "--frames", cwd=self.dir)
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr, f'The picture "{gif}" holds 47 frames, and a listing holds at most 46 '
+                                        'images: take some of them with --frame N, one at a time.\n')
+        # One that cannot be written leaves none of the others either.
+        os.mkdir(self.path("many-02.bmp"))
+        convert(gif + "[0-2]", self.path("three.gif"))
+        result = run("prepare", self.path("three.gif"), "-o", self.path("many.bmp"), "--frames", cwd=self.dir)
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr, f'Cannot create file "{self.path("many-02.bmp")}". Is a directory.\n')
+        self.assertEqual(sorted(os.listdir(self.dir)), ["many-02.bmp", "many.gif", "three.gif"])
+        result = run("prepare", gif, "-o", self.path("many.bmp"), "--frames", "--frame", "2", cwd=self.dir)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.splitlines()[0],
+                         "tavrik-cli: give --frame N or --frames, not both: --frames makes a bitmap of every frame")
+
+    def test_read_gives_the_working_picture_within_its_bound(self):
+        # Left half black, a 1-pixel grey line in the white half: shrunk, the
+        # line fades in the mean and stays in the darkest shrink.
+        big = self.path("big.png")
+        convert("-size", "4000x2000", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 1999,1999",
+                "-fill", "gray(40)", "-draw", "line 3000,0 3000,1999", big)
+        result = read("read", big)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        width, height, frames, rows, darkest = working_picture(result.stdout)
+        self.assertLessEqual(width * height, 1 << 20)
+        self.assertGreater(width * height, (1 << 20) * 0.99)
+        self.assertAlmostEqual(width / height, 2, delta=0.01)
+        self.assertEqual(frames, 1)
+        line = int(3000.5 * width / 4000)
+        self.assertEqual((rows[0][0], rows[-1][width // 2 - 2], rows[0][width // 2 + 2], rows[-1][-1]),
+                         (0, 0, 255, 255))
+        self.assertGreater(min(rows[height // 2][line - 1:line + 2]), 150)
+        self.assertEqual(min(darkest[width * (height // 2) + line - 1:width * (height // 2) + line + 2]), 40)
+        # Small enough to be worked as it is: its own pixels, and no darkest shrink.
+        values = [[(3 * c + 7 * r) % 256 for c in range(WIDTH)] for r in range(HEIGHT)]
+        grey = grey_picture(self.path("grey.png"), values)
+        width, height, frames, rows, darkest = working_picture(read("read", grey).stdout)
+        self.assertEqual((width, height, frames, darkest), (WIDTH, HEIGHT, 1, None))
+        self.assertEqual([list(row) for row in rows], values)
+
+    def test_read_refuses_as_prepare_does(self):
+        gif = self.path("two.gif")
+        convert("-size", "20x10", "xc:black", "xc:white", gif)
+        frames = [working_picture(read("read", gif, *option).stdout) for option in ([], ["--frame", "2"])]
+        self.assertEqual([(f[2], f[3][0][0]) for f in frames], [(2, 0), (2, 255)])
+        rows = [(["read", self.path("missing.png")], f'Cannot open file "{self.path("missing.png")}". '
+                                                      'No such file or directory.'),
+                (["read", gif, "--frame", "3"], f'Cannot read the picture "{gif}": it holds 2 frames, and there '
+                                                'is no frame 3.')]
+        for args, message in rows:
+            with self.subTest(args[1:]):
+                result = read(*args)
+                self.assertEqual((result.returncode, result.stdout, result.stderr.decode()), (1, b"", message + "\n"))
+                prepared = run("prepare", args[1], "-o", self.path("out.bmp"), *args[2:])
+                self.assertEqual((prepared.returncode, prepared.stderr), (1, message + "\n"))
 
     def test_without_its_program_prepare_says_what_is_missing(self):
         lone = self.path("bin")

@@ -1,4 +1,4 @@
-#include "prepare/halftone.h"
+#include "picture/halftone.h"
 
 #include <gtest/gtest.h>
 

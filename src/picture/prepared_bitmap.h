@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "prepare/halftone.h"
+#include "picture/halftone.h"
 
 namespace tavrik {
 

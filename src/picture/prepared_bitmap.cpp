@@ -1,4 +1,4 @@
-#include "prepare/prepared_bitmap.h"
+#include "picture/prepared_bitmap.h"
 
 #include <vector>
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command/arguments.h"
+#include "picture/framing.h"
+
+namespace tavrik {
+
+// The choices a `tavrik-cli prepare` command line gives; the picture, -o and
+// --frames are the command's own.
+PrepareChoices ChoicesOf(const ParsedArguments& args);
+
+// The options of prepare that give `choices`, in the usage's order, those at
+// their default left out: ChoicesOf them gives `choices` back.
+std::vector<std::string> PrepareOptions(const PrepareChoices& choices);
+
+// "tavrik-cli prepare PICTURE -o BITMAP OPTIONS...", each word as a POSIX
+// shell takes it: quoted where it holds anything but letters, digits and
+// "%+,-./:=@_", a name that starts with "-" behind "./".
+std::string PrepareCommandLine(const std::string& picture, const std::string& bitmap, const PrepareChoices& choices);
+
+}  // namespace tavrik
