@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,5 +60,10 @@ WorkingPicture WorkingPictureOf(GreyPicture full, int frames);
 // among it.
 std::string EncodeWorkingPicture(const WorkingPicture& picture);
 WorkingPicture DecodeWorkingPicture(std::string_view bytes);
+
+inline constexpr std::size_t kWorkingPictureHeaderBytes = 20;
+// The most bytes EncodeWorkingPicture gives: a reader of them need take no more.
+inline constexpr std::size_t kMaxEncodedWorkingPicture =
+    kWorkingPictureHeaderBytes + 2 * static_cast<std::size_t>(kWorkingPixels);
 
 }  // namespace tavrik
