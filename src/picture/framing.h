@@ -21,13 +21,13 @@ inline constexpr int kMaxTone = 100;  // brightness and contrast, either way
 // choose, each at prepare's default.
 struct PrepareChoices {
     Framing Frame = Framing::Fit;
-    int ZoomPercent = 100;  // of the framed size, about the display's centre
-    int OffsetX = 0;        // dots the picture is moved right
-    int OffsetY = 0;        // and down
-    int Rotation = 0;       // degrees clockwise: 0, 90, 180 or 270, before framing
-    bool Mirror = false;    // left and right swapped, after the rotation
-    int Brightness = 0;     // -100 (black) to 100 (white), added to each dot
-    int Contrast = 0;       // -100 (flat grey) to 100 (four times as steep)
+    int ZoomPercent = 100;   // of the framed size, about the display's centre
+    int OffsetX = 0;         // dots the picture is moved right
+    int OffsetY = 0;         // and down
+    int Rotation = 0;        // degrees clockwise: 0, 90, 180 or 270, before framing
+    bool Mirror = false;     // left and right swapped, after the rotation
+    int Brightness = 0;      // -100 (black) to 100 (white), added to each dot
+    int Contrast = 0;        // -100 (flat grey) to 100 (four times as steep)
     bool ThinLines = false;  // a dot takes the darkest of its pixels, not their mean
     HalftoneOptions Halftone;
     int FrameNumber = 1;  // the frame or page taken, from 1; read, not framed, here

@@ -40,19 +40,39 @@ PictureSize WorkingSize(int width, int height) {
 }
 
 WorkingPicture WorkingPictureOf(GreyPicture full, int frames) {
+    if (std::int64_t{full.Width} * full.Height <= kWorkingPixels) return {std::move(full), {}, frames};
+    return WorkingPictureFrom(full.Width, full.Height, frames, [&](int first, int count, std::uint8_t* rows) {
+        const auto at = full.Pixels.begin() + static_cast<std::ptrdiff_t>(first) * full.Width;
+        std::copy(at, at + static_cast<std::ptrdiff_t>(count) * full.Width, rows);
+    });
+}
+
+WorkingPicture WorkingPictureFrom(int width, int height, int frames, const RowBand& band) {
+    if (width <= 0 || height <= 0) return {{}, {}, frames};
+    // About 256 KiB of rows at a time: libvips holds each step of its work for
+    // as many rows, some in 32-bit floats.
+    const int rows = std::clamp((1 << 18) / width, 1, height);
+    const auto bands = [&](const std::function<void(int first, int count)>& take) {
+        for (int first = 0; first < height; first += rows) take(first, std::min(rows, height - first));
+    };
+    const auto offset = [&](int row) { return static_cast<std::ptrdiff_t>(row) * width; };
+    const PictureSize size = WorkingSize(width, height);
     WorkingPicture working;
     working.Frames = frames;
-    const PictureSize size = WorkingSize(full.Width, full.Height);
-    if (size.Width == full.Width && size.Height == full.Height) {
-        working.Picture = std::move(full);
+    if (size.Width == width && size.Height == height) {
+        working.Picture = {width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(offset(height)))};
+        bands([&](int first, int count) { band(first, count, working.Picture.Pixels.data() + offset(first)); });
         return working;
     }
-    const Placement placement{0, 0, static_cast<double>(size.Width) / full.Width,
-                              static_cast<double>(size.Height) / full.Height};
-    for (const bool darkest : {false, true}) {
-        GreyPicture& shrunk = darkest ? working.Darkest : working.Picture;
-        shrunk = {size.Width, size.Height, Resampled(full, {}, placement, size.Width, size.Height, darkest)};
-    }
+    const Placement placement{0, 0, static_cast<double>(size.Width) / width, static_cast<double>(size.Height) / height};
+    RowResampler resampler({width, height}, placement, size.Width, size.Height, true);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(offset(rows)));
+    bands([&](int first, int count) {
+        band(first, count, buffer.data());
+        for (int k = 0; k < count; ++k) resampler.AddRow(first + k, buffer.data() + offset(k), 1);
+    });
+    working.Picture = {size.Width, size.Height, resampler.Cells(false)};
+    working.Darkest = {size.Width, size.Height, resampler.Cells(true)};
     return working;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,14 @@ struct WorkingPicture {
 // when it has at most kWorkingPixels, else shrunk to WorkingSize, each pixel
 // the mean of the area it covers, and in Darkest its darkest pixel.
 WorkingPicture WorkingPictureOf(GreyPicture full, int frames);
+
+// Fills `rows` with `count` rows of the picture from row `first` down, top
+// row first.
+using RowBand = std::function<void(int first, int count, std::uint8_t* rows)>;
+
+// WorkingPictureOf a `width` x `height` frame that `band` hands over a few
+// rows at a time, from the top, so that a large frame is never held whole.
+WorkingPicture WorkingPictureFrom(int width, int height, int frames, const RowBand& band);
 
 // The bytes that carry a working picture from one program to another: "TVGP",
 // then its width, height, frame count and whether Darkest follows as 32-bit

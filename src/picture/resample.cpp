@@ -2,41 +2,66 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tavrik {
 namespace {
 
 constexpr double kWhite = 255.0;
 
-// One source pixel along an axis and the share of a cell it covers.
-struct Tap {
-    std::int64_t At;
-    double Weight;
-};
-
-struct Cell {
-    std::vector<Tap> Taps;  // the pixels it covers
-    std::int64_t FirstCentre = 0, EndCentre = 0;  // the pixels whose centres it holds
-};
+using Cell = RowResampler::Cell;
 
 std::int64_t Clamped(double value, std::int64_t count) {
     return static_cast<std::int64_t>(std::clamp(value, 0.0, static_cast<double>(count)));
 }
+
+std::int64_t TapEnd(const Cell& cell) { return cell.TapStart + static_cast<std::int64_t>(cell.Weights.size()); }
 
 std::vector<Cell> CellsAlong(int cells, double start, double scale, std::int64_t pixels) {
     std::vector<Cell> out(static_cast<std::size_t>(cells));
     for (int k = 0; k < cells; ++k) {
         const double a = (k - start) / scale, b = (k + 1 - start) / scale, length = b - a;
         Cell& cell = out[static_cast<std::size_t>(k)];
-        for (std::int64_t s = Clamped(std::floor(a), pixels), end = Clamped(std::ceil(b), pixels); s < end; ++s) {
+        cell.TapStart = Clamped(std::floor(a), pixels);
+        for (std::int64_t s = cell.TapStart, end = Clamped(std::ceil(b), pixels); s < end; ++s) {
             const double overlap = std::min(static_cast<double>(s + 1), b) - std::max(static_cast<double>(s), a);
-            if (overlap > 0) cell.Taps.push_back({s, overlap / length});
+            cell.Weights.push_back(std::max(overlap, 0.0) / length);
+            cell.Covered += cell.Weights.back();
         }
         cell.FirstCentre = Clamped(std::ceil(a - 0.5), pixels);
         cell.EndCentre = std::max(cell.FirstCentre, Clamped(std::ceil(b - 0.5), pixels));
     }
     return out;
 }
+
+// The pixels a cell covers, each by its weight. Those between its first and
+// last lie in it whole and weigh alike, so they are summed as integers first:
+// a large picture's rows are shrunk several times faster so.
+double WeightedSum(const Cell& cell, const std::uint8_t* first, std::ptrdiff_t step) {
+    const std::size_t taps = cell.Weights.size();
+    if (taps == 0) return 0;
+    const std::uint8_t* at = first + cell.TapStart * step;
+    double sum = cell.Weights.front() * at[0];
+    if (taps == 1) return sum;
+    std::uint64_t inner = 0;
+    if (step == 1)  // a row as it lies in memory, which the compiler sums in vectors
+        inner = std::accumulate(at + 1, at + taps - 1, std::uint64_t{0});
+    else
+        for (std::size_t k = 1; k + 1 < taps; ++k) inner += at[static_cast<std::ptrdiff_t>(k) * step];
+    if (taps > 2) sum += cell.Weights[1] * static_cast<double>(inner);
+    return sum + cell.Weights.back() * at[static_cast<std::ptrdiff_t>(taps - 1) * step];
+}
+
+// The darkest of the pixels whose centres a cell holds, white where it holds none.
+std::uint8_t Darkest(const Cell& cell, const std::uint8_t* first, std::ptrdiff_t step) {
+    if (cell.FirstCentre == cell.EndCentre) return 255;
+    if (step == 1) return *std::min_element(first + cell.FirstCentre, first + cell.EndCentre);
+    std::uint8_t dark = 255;
+    for (std::int64_t u = cell.FirstCentre, end = cell.EndCentre; u < end; ++u) dark = std::min(dark, first[u * step]);
+    return dark;
+}
+
+bool HoldsCentres(const Cell& cell) { return cell.FirstCentre < cell.EndCentre; }
 
 // Where the oriented picture's (u, v) lies in the picture's pixels: First + u * AcrossStep + v * DownStep.
 struct Walk {
@@ -59,18 +84,8 @@ Walk WalkOf(const GreyPicture& picture, Orientation orientation) {
     return walk;
 }
 
-std::uint8_t Mean(const GreyPicture& picture, const Walk& walk, const Cell& across, const Cell& down) {
-    double sum = 0, coveredAcross = 0, coveredDown = 0;
-    for (const Tap& x : across.Taps) coveredAcross += x.Weight;
-    for (const Tap& y : down.Taps) {
-        coveredDown += y.Weight;
-        double row = 0;
-        const std::int64_t base = walk.First + y.At * walk.DownStep;
-        for (const Tap& x : across.Taps) row += x.Weight * picture.Pixels[static_cast<std::size_t>(base + x.At * walk.AcrossStep)];
-        sum += y.Weight * row;
-    }
-    sum += (1 - coveredAcross * coveredDown) * kWhite;
-    return static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
+const std::uint8_t* RowStart(const GreyPicture& picture, const Walk& walk, std::int64_t v) {
+    return picture.Pixels.data() + walk.First + v * walk.DownStep;
 }
 
 }  // namespace
@@ -80,30 +95,72 @@ PictureSize OrientedSize(const GreyPicture& picture, Orientation orientation) {
     return {picture.Width, picture.Height};
 }
 
-std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orientation, Placement placement,
-                                    int width, int height, bool darkest) {
+GreyPicture Oriented(const GreyPicture& picture, Orientation orientation) {
     const PictureSize size = OrientedSize(picture, orientation);
-    const std::vector<Cell> across = CellsAlong(width, placement.Left, placement.ScaleX, size.Width);
-    const std::vector<Cell> down = CellsAlong(height, placement.Top, placement.ScaleY, size.Height);
     const Walk walk = WalkOf(picture, orientation);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int j = 0; j < height; ++j) {
-        const Cell& row = down[static_cast<std::size_t>(j)];
-        for (int i = 0; i < width; ++i) {
-            const Cell& column = across[static_cast<std::size_t>(i)];
-            std::uint8_t& cell = out[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)];
-            if (darkest && row.FirstCentre < row.EndCentre && column.FirstCentre < column.EndCentre) {
-                std::uint8_t dark = 255;
-                for (std::int64_t v = row.FirstCentre; v < row.EndCentre; ++v)
-                    for (std::int64_t u = column.FirstCentre; u < column.EndCentre; ++u)
-                        dark = std::min(dark, picture.Pixels[static_cast<std::size_t>(walk.First + u * walk.AcrossStep + v * walk.DownStep)]);
-                cell = dark;
-            } else {
-                cell = Mean(picture, walk, column, row);
+    GreyPicture out{size.Width, size.Height, std::vector<std::uint8_t>(picture.Pixels.size())};
+    auto to = out.Pixels.begin();
+    for (std::int64_t v = 0; v < size.Height; ++v) {
+        const std::uint8_t* row = RowStart(picture, walk, v);
+        for (std::int64_t u = 0; u < size.Width; ++u) *to++ = row[u * walk.AcrossStep];
+    }
+    return out;
+}
+
+RowResampler::RowResampler(PictureSize size, Placement placement, int width, int height, bool darkest)
+    : across_(CellsAlong(width, placement.Left, placement.ScaleX, size.Width)),
+      down_(CellsAlong(height, placement.Top, placement.ScaleY, size.Height)),
+      sums_(across_.size() * down_.size()),
+      rowSums_(across_.size()) {
+    if (darkest) darkest_.assign(sums_.size(), 255);
+    firstRow_ = size.Height;
+    for (const Cell& row : down_) {
+        if (row.Weights.empty()) continue;
+        firstRow_ = std::min(firstRow_, row.TapStart);
+        endRow_ = std::max(endRow_, TapEnd(row));
+    }
+}
+
+void RowResampler::AddRow(std::int64_t v, const std::uint8_t* first, std::ptrdiff_t step) {
+    while (nextRow_ < down_.size() && TapEnd(down_[nextRow_]) <= v) ++nextRow_;
+    if (nextRow_ == down_.size() || down_[nextRow_].TapStart > v) return;
+    // Summed across first, then down, as a cell's mean is the weighted mean
+    // of its rows' means: the same sums in the same order whatever the rows.
+    for (std::size_t i = 0; i < across_.size(); ++i) rowSums_[i] = WeightedSum(across_[i], first, step);
+    for (std::size_t j = nextRow_; j < down_.size() && down_[j].TapStart <= v; ++j) {
+        const Cell& row = down_[j];
+        const double weight = row.Weights[static_cast<std::size_t>(v - row.TapStart)];
+        double* sums = sums_.data() + j * across_.size();
+        for (std::size_t i = 0; i < across_.size(); ++i) sums[i] += weight * rowSums_[i];
+        if (darkest_.empty() || v < row.FirstCentre || v >= row.EndCentre) continue;
+        std::uint8_t* dark = darkest_.data() + j * across_.size();
+        for (std::size_t i = 0; i < across_.size(); ++i) dark[i] = std::min(dark[i], Darkest(across_[i], first, step));
+    }
+}
+
+std::vector<std::uint8_t> RowResampler::Cells(bool darkest) const {
+    std::vector<std::uint8_t> out(sums_.size());
+    for (std::size_t j = 0; j < down_.size(); ++j) {
+        for (std::size_t i = 0; i < across_.size(); ++i) {
+            const std::size_t at = j * across_.size() + i;
+            if (darkest && HoldsCentres(down_[j]) && HoldsCentres(across_[i])) {
+                out[at] = darkest_[at];
+                continue;
             }
+            const double sum = sums_[at] + (1 - across_[i].Covered * down_[j].Covered) * kWhite;
+            out[at] = static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
         }
     }
     return out;
+}
+
+std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orientation, Placement placement, int width,
+                                    int height, bool darkest) {
+    RowResampler resampler(OrientedSize(picture, orientation), placement, width, height, darkest);
+    const Walk walk = WalkOf(picture, orientation);
+    for (std::int64_t v = resampler.FirstRow(); v < resampler.EndRow(); ++v)
+        resampler.AddRow(v, RowStart(picture, walk, v), walk.AcrossStep);
+    return resampler.Cells(darkest);
 }
 
 }  // namespace tavrik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct Orientation {
 
 PictureSize OrientedSize(const GreyPicture& picture, Orientation orientation);
 
+// The picture as `orientation` turns it, pixel for pixel.
+GreyPicture Oriented(const GreyPicture& picture, Orientation orientation);
+
 // Where the oriented picture lies on a grid of cells: its pixel (u, v) spans
 // Left + u * ScaleX to Left + (u + 1) * ScaleX across, and alike down.
 struct Placement {
@@ -26,7 +30,39 @@ struct Placement {
 // covers, weighted by how much of it each covers and white where none does;
 // or, with `darkest`, the darkest of the pixels whose centres it holds, where
 // it holds any.
-std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orientation, Placement placement,
-                                    int width, int height, bool darkest);
+std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orientation, Placement placement, int width,
+                                    int height, bool darkest);
+
+// Resampled, worked out from the picture's rows handed over one at a time
+// from the top, so that a picture larger than memory allows is never held
+// whole. Rows outside FirstRow() to EndRow() may be given; no cell takes them.
+class RowResampler {
+public:
+    RowResampler(PictureSize size, Placement placement, int width, int height, bool darkest);
+
+    std::int64_t FirstRow() const { return firstRow_; }
+    std::int64_t EndRow() const { return endRow_; }
+    // Row v, each row once and in order: pixel u is at first[u * step].
+    void AddRow(std::int64_t v, const std::uint8_t* first, std::ptrdiff_t step);
+    // The cells, as Resampled gives them; `darkest` only when made so.
+    std::vector<std::uint8_t> Cells(bool darkest) const;
+
+    // One span of cells along an axis: the pixels each covers, from TapStart
+    // with a weight each, and the pixels whose centres it holds.
+    struct Cell {
+        std::int64_t TapStart = 0;
+        std::vector<double> Weights;
+        double Covered = 0;  // the weights' sum, less than 1 where the cell overhangs the picture
+        std::int64_t FirstCentre = 0, EndCentre = 0;
+    };
+
+private:
+    std::vector<Cell> across_, down_;
+    std::int64_t firstRow_ = 0, endRow_ = 0;
+    std::size_t nextRow_ = 0;  // the first row of cells a later pixel row can reach
+    std::vector<double> sums_;
+    std::vector<double> rowSums_;
+    std::vector<std::uint8_t> darkest_;  // empty unless made with darkest
+};
 
 }  // namespace tavrik

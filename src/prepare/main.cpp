@@ -1,5 +1,6 @@
 // tavrik-prepare: `tavrik-cli prepare`, which runs it, in a program of its
 // own, so that only this command loads the imaging library.
+#include <algorithm>
 #include <iostream>
 #include <span>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "command/arguments.h"
 #include "command/exit_status.h"
+#include "command/prepare_choices.h"
 #include "command/process.h"
 #include "command/tavrik_cli_interface.h"
 #include "command/usage_error.h"
@@ -18,26 +20,10 @@ namespace {
 using tavrik::ExitStatus;
 using tavrik::UsageError;
 
-tavrik::Framing FramingNamed(const std::string& name) {
-    if (name == "--fill") return tavrik::Framing::Fill;
-    if (name == "--stretch") return tavrik::Framing::Stretch;
-    return tavrik::Framing::Fit;
-}
-
-tavrik::Dither DitherNamed(const std::string& name) {
-    if (name == "floyd-steinberg") return tavrik::Dither::FloydSteinberg;
-    if (name == "atkinson") return tavrik::Dither::Atkinson;
-    if (name == "ordered") return tavrik::Dither::Ordered;
-    return tavrik::Dither::None;
-}
-
 ExitStatus Prepare(const std::string& executable, const tavrik::ParsedArguments& args) {
     tavrik::PrepareRequest request;
     request.Output = args.Value("-o");
-    request.Frame = FramingNamed(args.Value("--fit"));
-    request.Halftone.ThresholdPercent = args.Number("--threshold", request.Halftone.ThresholdPercent);
-    request.Halftone.Method = DitherNamed(args.Value("--dither"));
-    request.Halftone.Invert = args.Has("--invert");
+    request.Choices = tavrik::ChoicesOf(args);
     if (args.Files().size() != 1) throw UsageError("prepare takes exactly one picture");
     args.CheckRequired();
     // The window and `image` take only this extension.
@@ -47,11 +33,24 @@ ExitStatus Prepare(const std::string& executable, const tavrik::ParsedArguments&
     return tavrik::PreparePicture(executable, request, std::cerr);
 }
 
+// `tavrik-prepare read PICTURE [--frame N]`, which tavrik-cli never offers:
+// the preparation window's way to read a picture within the same bounds.
+ExitStatus Read(const std::string& executable, const tavrik::CommandDeclaration& prepare,
+                std::span<const std::string> args) {
+    const tavrik::OptionDeclaration* const options[] = {tavrik::FindOption(prepare.Options, "--frame")};
+    const tavrik::CommandDeclaration read{.Name = "read", .Operands = "PICTURE", .Options = options};
+    const tavrik::ParsedArguments parsed(read, args);
+    if (parsed.Files().size() != 1) throw UsageError("read takes exactly one picture");
+    return tavrik::WriteWorkingPicture(executable, parsed.Files().front(), parsed.Number("--frame", 1), std::cerr);
+}
+
 ExitStatus Run(const std::vector<std::string>& argv) {
+    const tavrik::CommandDeclaration& prepare = *tavrik::FindCommand(tavrik::TavrikCliInterface(), "prepare");
+    const std::span<const std::string> args = std::span(argv).subspan(std::min<std::size_t>(argv.size(), 2));
+    if (argv.size() >= 2 && argv[1] == "read") return Read(argv[0], prepare, args);
     // Started by tavrik-cli, with its own arguments.
     if (argv.size() < 2 || argv[1] != "prepare") throw UsageError("tavrik-prepare is run by tavrik-cli prepare");
-    const tavrik::CommandDeclaration& prepare = *tavrik::FindCommand(tavrik::TavrikCliInterface(), "prepare");
-    return Prepare(argv[0], tavrik::ParsedArguments(prepare, std::span(argv).subspan(2)));
+    return Prepare(argv[0], tavrik::ParsedArguments(prepare, args));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "picture/resample.h"
 #include "prepare/picture_limits.h"
 #include "toolkit/bmp.h"
 #include "toolkit/errors.h"
@@ -191,11 +193,37 @@ int BytesPerSample(VipsBandFormat format) {
     }
 }
 
-// Reads the header alone and refuses a picture whose decoding would pass the
-// limits, before a pixel is decoded.
-void CheckClaim(const Loader& loader, const vips::VSource& source, Framing framing) {
-    vips::VImage header = vips::VImage::new_from_source(
-        source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", FailOn(loader)));
+// The frames of an animation, or the pages of a document, the file holds.
+int FramesOf(const vips::VImage& header) {
+    const int pages = header.get_typeof("n-pages") != 0 ? header.get_int("n-pages") : 1;
+    return std::clamp(pages, 1, kMostFrames);
+}
+
+Exception NoSuchFrame(int frames, int frameNumber) {
+    return Exception("it holds " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") +
+                     ", and there is no frame " + std::to_string(frameNumber));
+}
+
+// The loader's options; `page` counts from 0. The decoding is worked out
+// lazily: `fd` must stay open until the pixels are taken.
+vips::VImage Load(const Loader& loader, int fd, int page, vips::VOption* options = vips::VImage::option()) {
+    options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", FailOn(loader));
+    if (page > 0) options->set("page", page);
+    return vips::VImage::new_from_source(vips::VSource::new_from_descriptor(fd), "", options);
+}
+
+// The largest of 1, 2, 4 and 8 that a JPEG or WebP may be shrunk by while it
+// is decoded and still give its working size.
+int ShrinkOnLoad(int width, int height) {
+    const PictureSize working = WorkingSize(width, height);
+    int shrink = 8;
+    while (shrink > 1 && (width / shrink < working.Width || height / shrink < working.Height)) shrink /= 2;
+    return shrink;
+}
+
+// Refuses a picture whose decoding would pass the limits, from its header,
+// before a pixel is decoded.
+void CheckClaim(const Loader& loader, const vips::VImage& header, int shrink, Framing framing) {
     PictureClaim claim;
     claim.Format = loader.Format;
     claim.Width = header.width();
@@ -206,7 +234,7 @@ void CheckClaim(const Loader& loader, const vips::VSource& source, Framing frami
     const double samples = claim.Bands * claim.BytesPerSample;
     const std::string_view format = loader.Format;
     if (format == "JPEG") {
-        claim.Shrink = 8;
+        claim.Shrink = shrink;
         if (interlaced) {
             claim.Format = "progressive JPEG";
             // Colour planes at a quarter of the pixels, when the file says so.
@@ -227,22 +255,59 @@ void CheckClaim(const Loader& loader, const vips::VSource& source, Framing frami
         if (const std::string why = WhyFillingTooLarge(claim.Width, claim.Height); !why.empty()) throw Exception(why);
 }
 
-vips::VOption* ThumbnailOptions(const Loader* loader, Framing framing) {
-    vips::VOption* options = vips::VImage::option()->set("height", kDisplayRows);
-    // The loader's own options reach it only as text.
-    if (loader != nullptr)
-        options->set("option_string",
-                     (std::string("fail_on=") + vips_enum_nick(VIPS_TYPE_FAIL_ON, FailOn(*loader))).c_str());
-    switch (framing) {
-    case Framing::Fit: break;
-    case Framing::Fill: options->set("crop", VIPS_INTERESTING_CENTRE); break;
-    case Framing::Stretch: options->set("size", VIPS_SIZE_FORCE); break;
+// As a viewer shows it: the turn its EXIF data, or TIFF's own tag, asks for.
+Orientation OrientationOf(const vips::VImage& image) {
+    if (image.get_typeof(VIPS_META_ORIENTATION) == 0) return {};
+    switch (image.get_int(VIPS_META_ORIENTATION)) {
+    case 2: return {0, true};
+    case 3: return {180, false};
+    case 4: return {180, true};
+    case 5: return {90, true};
+    case 6: return {90, false};
+    case 7: return {270, true};
+    case 8: return {270, false};
+    default: return {};
     }
-    return options;
 }
 
-// A BMP, decoded by the decoder the window uses, as 8-bit RGBA.
-vips::VImage BmpThumbnail(const std::string& path, std::string_view head, Framing framing) {
+// A grey picture is taken as it is, 8-bit; any other goes to 8-bit sRGB
+// first, whatever it holds (16 bits, CMYK, Lab), so that the background below
+// is white in any of them, and then to grey. Sparing grey pictures the
+// colour conversions of every pixel keeps a large scan quick.
+vips::VImage Grey(vips::VImage image) {
+    const VipsInterpretation kind = image.interpretation();
+    const bool grey = (kind == VIPS_INTERPRETATION_B_W || kind == VIPS_INTERPRETATION_GREY16) && image.bands() <= 2;
+    if (!grey) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (grey && image.format() != VIPS_FORMAT_UCHAR) image = image.colourspace(VIPS_INTERPRETATION_B_W);
+    if (image.has_alpha())
+        image = image.flatten(vips::VImage::option()->set("background", 255.0)->set("max_alpha", 255.0));
+    if (!grey) image = image.colourspace(VIPS_INTERPRETATION_B_W);
+    if (image.bands() > 1) image = image.extract_band(0);
+    return image.cast(VIPS_FORMAT_UCHAR);
+}
+
+// The decoded picture's working picture, its rows taken from libvips a band
+// at a time, then turned as its file says.
+WorkingPicture WorkingOf(const vips::VImage& decoded, int frames) {
+    const vips::VImage grey = Grey(decoded);
+    const vips::VRegion region = vips::VRegion::new_from_image(grey);
+    const int width = grey.width();
+    WorkingPicture working =
+        WorkingPictureFrom(width, grey.height(), frames, [&](int first, int count, std::uint8_t* rows) {
+            region.prepare(0, first, width, count);
+            for (int k = 0; k < count; ++k)
+                std::memcpy(rows + static_cast<std::ptrdiff_t>(k) * width, region.addr(0, first + k),
+                            static_cast<std::size_t>(width));
+        });
+    const Orientation orientation = OrientationOf(decoded);
+    if (orientation.Rotation == 0 && !orientation.Mirror) return working;
+    working.Picture = Oriented(working.Picture, orientation);
+    if (!working.Darkest.Pixels.empty()) working.Darkest = Oriented(working.Darkest, orientation);
+    return working;
+}
+
+// A BMP, decoded by the decoder the window uses.
+WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head, int frameNumber, Framing framing) {
     // The decoder refuses a larger one without saying why.
     const auto claim = ClaimedBmpSize({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
     if (claim && claim->Width * claim->Height > kMaxBmpPixels)
@@ -250,6 +315,7 @@ vips::VImage BmpThumbnail(const std::string& path, std::string_view head, Framin
                         " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape");
     if (claim && framing == Framing::Fill)
         if (const std::string why = WhyFillingTooLarge(claim->Width, claim->Height); !why.empty()) throw Exception(why);
+    if (frameNumber > 1) throw NoSuchFrame(1, frameNumber);
     const Bitmap bitmap = ReadBmpFile(path);
     if (bitmap.Empty()) throw Exception("it holds no pixels");
     std::vector<std::uint8_t> rgba(bitmap.Pixels.size() * 4);
@@ -260,43 +326,27 @@ vips::VImage BmpThumbnail(const std::string& path, std::string_view head, Framin
         rgba[4 * i + 2] = static_cast<std::uint8_t>(argb);
         rgba[4 * i + 3] = static_cast<std::uint8_t>(argb >> 24);
     }
-    vips::VImage image =
-        vips::VImage::new_from_memory(rgba.data(), rgba.size(), bitmap.Width, bitmap.Height, 4, VIPS_FORMAT_UCHAR);
-    image = image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    // Taken whole into memory here, while `rgba` is alive.
-    return image.thumbnail_image(kDisplayColumns, ThumbnailOptions(nullptr, framing)).copy_memory();
+    // Read whole here, while `rgba` is alive.
+    const vips::VImage image =
+        vips::VImage::new_from_memory(rgba.data(), rgba.size(), bitmap.Width, bitmap.Height, 4, VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    return WorkingOf(image, 1);
 }
 
-// The picture shrunk, or grown, to the display's size as it is framed; JPEG and
-// WebP are shrunk while they are decoded, which keeps a large photo cheap.
-// The image is worked out lazily: `fd` must stay open until its pixels are taken.
-vips::VImage Thumbnail(const FileDescriptor& fd, const std::string& path, Framing framing) {
-    const std::string head = Head(fd.get());
-    if (PictureFormatOf(head) == "BMP") return BmpThumbnail(path, head, framing);
+// Any other picture, by libvips' loader for it; JPEG and WebP are shrunk while
+// they are decoded, which keeps a large photo cheap.
+WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view head, int frameNumber, Framing framing) {
     const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
-    CheckClaim(loader, vips::VSource::new_from_descriptor(fd.get()), framing);
-    return vips::VImage::thumbnail_source(vips::VSource::new_from_descriptor(fd.get()), kDisplayColumns,
-                                          ThumbnailOptions(&loader, framing));
-}
-
-DotLightness Lightness(vips::VImage image) {
-    // To 8-bit sRGB first, whatever the picture holds (16 bits, grey, CMYK, Lab),
-    // so that the background below is white in any of them.
-    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.has_alpha())
-        image = image.flatten(vips::VImage::option()->set("background", 255.0)->set("max_alpha", 255.0));
-    image = image.colourspace(VIPS_INTERPRETATION_B_W);
-    if (image.bands() > 1) image = image.extract_band(0);
-    image = image.gravity(VIPS_COMPASS_DIRECTION_CENTRE, kDisplayColumns, kDisplayRows,
-                          vips::VImage::option()->set("extend", VIPS_EXTEND_BACKGROUND)->set("background", 255.0));
-    image = image.cast(VIPS_FORMAT_UCHAR);
-    std::size_t size = 0;
-    void* pixels = image.write_to_memory(&size);
-    DotLightness lightness{};
-    if (size == lightness.size()) std::memcpy(lightness.data(), pixels, size);
-    g_free(pixels);
-    if (size != lightness.size()) throw Exception("it did not come out as " + std::to_string(kDisplayDots) + " dots");
-    return lightness;
+    const int frames = FramesOf(Load(loader, fd.get(), 0));
+    if (frameNumber > frames) throw NoSuchFrame(frames, frameNumber);
+    const int page = frameNumber - 1;
+    const vips::VImage header = Load(loader, fd.get(), page);
+    const int shrink = ShrinkOnLoad(header.width(), header.height());
+    CheckClaim(loader, header, shrink, framing);
+    vips::VOption* options = vips::VImage::option();
+    if (shrink > 1 && std::strcmp(loader.Format, "JPEG") == 0) options->set("shrink", shrink);
+    if (shrink > 1 && std::strcmp(loader.Format, "WebP") == 0) options->set("scale", 1.0 / shrink);
+    return WorkingOf(Load(loader, fd.get(), page, options), frames);
 }
 
 }  // namespace
@@ -305,12 +355,14 @@ Exception PictureError(const std::string& path, const std::string& why) {
     return Exception("Cannot read the picture \"" + path + "\": " + why);
 }
 
-DotLightness ReadPictureLightness(const std::string& path, Framing framing) {
+WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, Framing framing) {
     StartImaging();
     TakeFirstWarning();
     const FileDescriptor fd(OpenRegularFile(path));
     try {
-        return Lightness(Thumbnail(fd, path, framing));
+        const std::string head = Head(fd.get());
+        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber, framing);
+        return LoadedWorkingPicture(fd, head, frameNumber, framing);
     } catch (const vips::VError& error) {
         vips_error_clear();
         const std::string reason = Reason(error.what(), TakeFirstWarning());

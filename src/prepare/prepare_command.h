@@ -4,21 +4,25 @@
 #include <string>
 
 #include "command/exit_status.h"
-#include "picture/halftone.h"
-#include "prepare/picture_reader.h"
+#include "picture/framing.h"
 
 namespace tavrik {
 
 struct PrepareRequest {
     std::string Picture;
     std::string Output;  // a .bmp
-    Framing Frame = Framing::Fit;
-    HalftoneOptions Halftone;
+    PrepareChoices Choices;
 };
 
 // Reads the picture, frames it, turns it into dots and writes them as the
 // bitmap that `tavrik-cli image` takes. Nothing is written unless the whole
 // picture was read. Returns the exit status; errors go to `err`.
 ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err);
+
+// `tavrik-prepare read`: the working picture of frame `frameNumber` of the
+// picture, read as prepare reads it, to standard output as
+// EncodeWorkingPicture gives it, for a program that frames it itself.
+ExitStatus WriteWorkingPicture(const std::string& executable, const std::string& picture, int frameNumber,
+                               std::ostream& err);
 
 }  // namespace tavrik

@@ -6,6 +6,7 @@ where ImageMagick's own framing and threshold of the same picture is clear."""
 
 import os
 import shutil
+import struct
 import subprocess
 import unittest
 
@@ -36,6 +37,8 @@ FRAMES = {"--fit": ["-resize", "84x48", "-gravity", "center", "-extent", "84x48"
 
 
 run = runner(CLI)
+# What tavrik-cli prepare runs, beside it; its private "read" gives the window a picture.
+read = runner(os.path.join(os.path.dirname(CLI), "tavrik-prepare"), text=False)
 
 
 def convert(*args):
@@ -89,6 +92,17 @@ def off_edge(dots, expected):
             if len(around) == 1:
                 bad.append((c, r))
     return bad
+
+
+def working_picture(data):
+    """The picture `tavrik-prepare read` writes: "TVGP", width, height, frames
+    and whether the darkest shrink follows, then the pixels, row by row."""
+    assert data[:4] == b"TVGP", data[:24]
+    width, height, frames, darkest = struct.unpack("<4I", data[4:20])
+    size = width * height
+    assert len(data) == 20 + size * (1 + darkest), (len(data), width, height, darkest)
+    rows = [data[20 + r * width:20 + (r + 1) * width] for r in range(height)]
+    return width, height, frames, rows, data[20 + size:] if darkest else None
 
 
 def count(dots, columns=range(WIDTH)):
@@ -329,6 +343,47 @@ class Prepare(FolderCase):
         result = run("prepare", "-o", "named.bmp", "--", "--invert", cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read_bytes(self.path("named.bmp")), read_bytes(self.path("out.bmp")))
+
+    def test_read_gives_the_working_picture_within_its_bound(self):
+        # Left half black, a 1-pixel grey line in the white half: shrunk, the
+        # line fades in the mean and stays in the darkest shrink.
+        big = self.path("big.png")
+        convert("-size", "4000x2000", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 1999,1999",
+                "-fill", "gray(40)", "-draw", "line 3000,0 3000,1999", big)
+        result = read("read", big)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        width, height, frames, rows, darkest = working_picture(result.stdout)
+        self.assertLessEqual(width * height, 1 << 20)
+        self.assertGreater(width * height, (1 << 20) * 0.99)
+        self.assertAlmostEqual(width / height, 2, delta=0.01)
+        self.assertEqual(frames, 1)
+        line = int(3000.5 * width / 4000)
+        self.assertEqual((rows[0][0], rows[-1][width // 2 - 2], rows[0][width // 2 + 2], rows[-1][-1]),
+                         (0, 0, 255, 255))
+        self.assertGreater(min(rows[height // 2][line - 1:line + 2]), 150)
+        self.assertEqual(min(darkest[width * (height // 2) + line - 1:width * (height // 2) + line + 2]), 40)
+        # Small enough to be worked as it is: its own pixels, and no darkest shrink.
+        values = [[(3 * c + 7 * r) % 256 for c in range(WIDTH)] for r in range(HEIGHT)]
+        grey = grey_picture(self.path("grey.png"), values)
+        width, height, frames, rows, darkest = working_picture(read("read", grey).stdout)
+        self.assertEqual((width, height, frames, darkest), (WIDTH, HEIGHT, 1, None))
+        self.assertEqual([list(row) for row in rows], values)
+
+    def test_read_refuses_as_prepare_does(self):
+        gif = self.path("two.gif")
+        convert("-size", "20x10", "xc:black", "xc:white", gif)
+        frames = [working_picture(read("read", gif, *option).stdout) for option in ([], ["--frame", "2"])]
+        self.assertEqual([(f[2], f[3][0][0]) for f in frames], [(2, 0), (2, 255)])
+        rows = [(["read", self.path("missing.png")], f'Cannot open file "{self.path("missing.png")}". '
+                                                      'No such file or directory.'),
+                (["read", gif, "--frame", "3"], f'Cannot read the picture "{gif}": it holds 2 frames, and there '
+                                                'is no frame 3.')]
+        for args, message in rows:
+            with self.subTest(args[1:]):
+                result = read(*args)
+                self.assertEqual((result.returncode, result.stdout, result.stderr.decode()), (1, b"", message + "\n"))
+                prepared = run("prepare", args[1], "-o", self.path("out.bmp"), *args[2:])
+                self.assertEqual((prepared.returncode, prepared.stderr), (1, message + "\n"))
 
     def test_without_its_program_prepare_says_what_is_missing(self):
         lone = self.path("bin")
