@@ -223,6 +223,8 @@ TEST_F(Prepare, EnterUsesWhateverHasTheFocusAndEscapeCloses) {
         {"Enter on the dither", "Dither", Qt::Key_Enter, QDialog::Accepted},
         {"Enter on the zoom", "Zoom", Qt::Key_Return, QDialog::Accepted},
         {"Enter on save", "SaveBitmap", Qt::Key_Return, QDialog::Accepted},
+        {"Enter on a check box", "Mirror", Qt::Key_Return, QDialog::Accepted},
+        {"Enter on the framing", "Stretch", Qt::Key_Enter, QDialog::Accepted},
         {"Escape", "Threshold", Qt::Key_Escape, QDialog::Rejected},
     };
     for (const auto& row : rows) {

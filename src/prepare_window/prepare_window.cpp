@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,9 +228,9 @@ void PrepareWindow::CreateControls() {
     save->setObjectName("SaveBitmap");
     save->setAutoDefault(false);
     connect(save, &QPushButton::clicked, this, &PrepareWindow::SaveBitmap);
-    auto* use = buttons->addButton("&Use", QDialogButtonBox::AcceptRole);
-    use->setObjectName("Use");
-    use->setDefault(true);
+    use_ = buttons->addButton("&Use", QDialogButtonBox::AcceptRole);
+    use_->setObjectName("Use");
+    use_->setDefault(true);
     auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName("Cancel");
     cancel->setAutoDefault(false);
@@ -247,6 +248,25 @@ void PrepareWindow::CreateControls() {
     whole->addLayout(tones);
     whole->addLayout(commandRow);
     whole->addWidget(buttons);
+
+    // Enter is "Use" wherever the focus is. A desktop that presses the focused
+    // button with Enter (GTK's) would have the buttons, the boxes and the
+    // dither's list take it for themselves.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(child) != nullptr || qobject_cast<QComboBox*>(child) != nullptr)
+            child->installEventFilter(this);
+}
+
+bool PrepareWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) use_->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool PrepareWindow::Run(const std::function<void()>& step) {

@@ -46,6 +46,9 @@ public:
     std::function<void(const ErrorBox&)> ReportError;
     std::function<std::optional<std::string>(const std::string& offered)> ChooseBitmapFile;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void CreateControls();
     // Runs a step as a command runs: an error it raises is reported.
@@ -81,6 +84,7 @@ private:
     QLabel* frameLabel_ = nullptr;
     QSpinBox* frame_ = nullptr;
     QLineEdit* commandLine_ = nullptr;
+    QPushButton* use_ = nullptr;
 };
 
 // The bitmap a picture is prepared into: beside it, under its name with the
