@@ -933,7 +933,11 @@ TEST_F(Preparing, APictureOpensThePreparationWindowWhoseUseOpensItsBitmapAsOpenW
     EXPECT_TRUE(boxes_.empty());
     EXPECT_TRUE(warnings_.empty()) << "a bitmap from prepare shows as the display will";
 
-    Click(Find<QPushButton>("Button1"));
+    // ADD has the focus, for Enter to add what was prepared.
+    EXPECT_EQ(window_.focusWidget(), Find<QPushButton>("Button1"));
+    Activate();
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Find<QPushButton>("Button1")->isEnabled());
     Click(Find<QToolButton>("Speed2"));
     EXPECT_EQ(dir_.Read("temp.hex"), CliWrites({"image", Q(dir_.File("prepared.bmp"))}, "temp.hex"));
 }

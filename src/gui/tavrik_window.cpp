@@ -294,6 +294,8 @@ void TavrikWindow::PrepareCommand(const std::string& picture) {
     const std::string name = PreparedBitmapName(picture);
     const FileSnapshot made(name, kMaxBmpFileBytes, std::move(*bitmap));
     OpenFile(name);
+    // What was prepared is there to be added, by Enter or Space.
+    if (button1_->isEnabled()) button1_->setFocus();
 }
 
 std::optional<std::string> TavrikWindow::PreparedBitmap(const std::string& picture) {
