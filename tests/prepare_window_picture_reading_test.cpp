@@ -6,6 +6,7 @@
 
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
+#include "toolkit/bmp.h"
 
 namespace tavrik {
 namespace {
@@ -116,6 +117,29 @@ TEST_F(Reading, TheEventLoopRunsWhileTheReaderWorks) {
     QTimer::singleShot(0, [&] { ran = true; });
     ExpectSame(ReadWorkingPicture(reader, "/p/a.png", 1), answer);
     EXPECT_TRUE(ran);
+}
+
+// The reader itself: what the window asks of tavrik-prepare, and what it gets.
+TEST_F(Reading, TavrikPrepareGivesTheWorkingPictureOrSaysWhyNot) {
+    std::vector<bool> bits(std::size_t{84} * 48);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (i % 84) < 20 || (i / 84) == 30;
+    dir_.Write("drawn.bmp", EncodeOneBitBmp(84, 48, bits, 0xFFFFFF, 0x000000));
+    WorkingPicture drawn;
+    drawn.Picture = {84, 48, std::vector<std::uint8_t>(bits.size())};
+    for (std::size_t i = 0; i < bits.size(); ++i) drawn.Picture.Pixels[i] = bits[i] ? 0 : 255;
+    ExpectSame(ReadWorkingPicture(TAVRIK_PREPARE, dir_.File("drawn.bmp"), 1), drawn);
+
+    EXPECT_THROW_MSG(
+        ReadWorkingPicture(TAVRIK_PREPARE, dir_.File("drawn.bmp"), 2), Exception,
+        "Cannot read the picture \"" + dir_.File("drawn.bmp") + "\": it holds 1 frame, and there is no frame 2.");
+    dir_.Write("cut.png", "\x89PNG\r\n\x1a\n");
+    try {
+        ReadWorkingPicture(TAVRIK_PREPARE, dir_.File("cut.png"), 1);
+        ADD_FAILURE() << "a cut-off picture was read";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(error.Message().starts_with("Cannot read the picture \"" + dir_.File("cut.png") + "\": "))
+            << error.Message();
+    }
 }
 
 }  // namespace
