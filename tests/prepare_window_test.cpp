@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -252,8 +254,8 @@ TEST_F(Prepare, EveryControlIsReachedByTabAndByItsMnemonic) {
         Qt::Key key;
         const char* focus;
     } mnemonics[] = {
-        {Qt::Key_P, "Result"}, {Qt::Key_F, "Fit"},         {Qt::Key_I, "Fill"},     {Qt::Key_S, "Stretch"},
-        {Qt::Key_Z, "Zoom"},   {Qt::Key_B, "Brightness"},  {Qt::Key_C, "Contrast"}, {Qt::Key_H, "Threshold"},
+        {Qt::Key_P, "Result"}, {Qt::Key_F, "Fit"},         {Qt::Key_L, "Fill"},     {Qt::Key_S, "Stretch"},
+        {Qt::Key_Z, "Zoom"},   {Qt::Key_B, "Brightness"},  {Qt::Key_O, "Contrast"}, {Qt::Key_H, "Threshold"},
         {Qt::Key_D, "Dither"}, {Qt::Key_N, "CommandLine"},
     };
     for (const auto& mnemonic : mnemonics) {
@@ -268,6 +270,21 @@ TEST_F(Prepare, EveryControlIsReachedByTabAndByItsMnemonic) {
     const std::vector<std::string> clicked{"--stretch", "--rotate", "90", "--mirror", "--thin-lines"};
     EXPECT_TRUE(QTest::qWaitFor([&] { return PrepareOptions(window_->Choices()) == clicked; }, 5000))
         << "Alt+S chose Stretch, then Alt+M, Alt+T and Alt+E (a left turn, mirrored) did as clicked";
+}
+
+TEST_F(Prepare, NoTwoControlsShareAMnemonic) {
+    Open(TestPicture(3));  // the frame's label shown too
+    std::map<QKeySequence, std::string> taken;
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        if (mnemonic.isEmpty() || !widget->isVisible()) continue;
+        const auto [place, fresh] = taken.emplace(mnemonic, Text(text));
+        EXPECT_TRUE(fresh) << Text(text) << " and " << place->second << " share " << Text(mnemonic.toString());
+    }
+    EXPECT_GE(taken.size(), 18u) << "each control of ours has one";
 }
 
 TEST_F(Prepare, ChoosesTheFrameOfAPictureOfSeveralReadingItAgain) {

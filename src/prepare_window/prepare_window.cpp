@@ -123,7 +123,7 @@ void PrepareWindow::CreateControls() {
     framing_ = new QButtonGroup(this);
     auto* framingRow = new QHBoxLayout;
     for (const auto& [frame, name, caption] :
-         {std::tuple{Framing::Fit, "Fit", "&Fit"}, std::tuple{Framing::Fill, "Fill", "F&ill"},
+         {std::tuple{Framing::Fit, "Fit", "&Fit"}, std::tuple{Framing::Fill, "Fill", "Fi&ll"},
           std::tuple{Framing::Stretch, "Stretch", "&Stretch"}}) {
         auto* button = new QRadioButton(caption, this);
         button->setObjectName(name);
@@ -194,7 +194,7 @@ void PrepareWindow::CreateControls() {
     tones->addWidget(CreateBuddy("&Brightness", brightness_), 0, 0);
     tones->addWidget(brightness_, 0, 1);
     tones->addWidget(brightnessValue_, 0, 2);
-    tones->addWidget(CreateBuddy("&Contrast", contrast_), 1, 0);
+    tones->addWidget(CreateBuddy("C&ontrast", contrast_), 1, 0);
     tones->addWidget(contrast_, 1, 1);
     tones->addWidget(contrastValue_, 1, 2);
     tones->addWidget(CreateBuddy("T&hreshold", threshold_), 2, 0);
@@ -330,6 +330,7 @@ void PrepareWindow::ShowChoices() {
     frame_->setVisible(working_.Frames > 1);
     frameLabel_->setVisible(working_.Frames > 1);
     commandLine_->setText(FromBytes(PrepareCommandLine(picture_, PreparedBitmapName(picture_), choices_)));
+    commandLine_->setCursorPosition(0);  // from its start, "tavrik-cli prepare", when it is too long to show
 }
 
 std::string PreparedBitmapName(const std::string& picture) {
