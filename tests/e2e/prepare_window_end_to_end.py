@@ -87,7 +87,8 @@ def road_use(session, cli, wid):
 
 def road_escape(session, cli, wid):
     prepare = session.wait_for(f'the window "{TITLE}"', lambda: preparation(session))
-    session.keys(prepare.wid, "alt+h", "Page_Down", "alt+i", "Escape")
+    # Not a button's letter: Escape while a button shows itself pressed only lets it go.
+    session.keys(prepare.wid, "alt+h", "Page_Down", "alt+d", "Down", "Escape")
     session.wait_for("Escape to close the preparation window", lambda: preparation(session) is None)
     check_unchanged(session, wid, "after Escape")
 
