@@ -48,26 +48,9 @@ int Turned(const PrepareChoices& choices, bool clockwise) {
     return (choices.Rotation + quarter) % 360;
 }
 
-QSlider* CreateSlider(QWidget* parent, const char* name, int least, int most) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(name);
-    slider->setRange(least, most);
-    slider->setPageStep(10);
-    return slider;
-}
-
 QLabel* CreateBuddy(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text, buddy->parentWidget());
     label->setBuddy(buddy);
-    return label;
-}
-
-// A value shown beside its slider, wide enough for the widest it takes.
-QLabel* CreateValue(QWidget* parent, const char* name, const QString& widest) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
@@ -101,6 +84,23 @@ std::string PrepareWindow::BitmapFile() const { return PreparedBitmapFile(dots_)
 
 void PrepareWindow::CreateControls() {
     // Made in the order Tab visits them: the dots first, then the choices as they read.
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(CreateViews());
+    whole->addLayout(CreateFraming());
+    whole->addLayout(CreateTurns());
+    whole->addLayout(CreateTones());
+    whole->addLayout(CreateCommandLine());
+    whole->addWidget(CreateButtons());
+
+    // Enter is "Use" wherever the focus is. A desktop that presses the focused
+    // button with Enter (GTK's) would have the buttons, the boxes and the
+    // dither's list take it for themselves.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(child) != nullptr || qobject_cast<QComboBox*>(child) != nullptr)
+            child->installEventFilter(this);
+}
+
+QLayout* PrepareWindow::CreateViews() {
     source_ = new SourceView(this);
     source_->setObjectName("Picture");
     source_->setFixedSize(kSourceSize);
@@ -117,18 +117,24 @@ void PrepareWindow::CreateControls() {
             c.ZoomPercent = std::clamp(c.ZoomPercent + steps * kZoomStep, kMinZoomPercent, kMaxZoomPercent);
         });
     };
-    auto* resultLabel =
-        CreateBuddy("Dis&play: drag it or press the arrow keys to move, + and - or the wheel to zoom", result_);
+    auto* views = new QGridLayout;
+    views->addWidget(
+        CreateBuddy("Dis&play: drag it or press the arrow keys to move, + and - or the wheel to zoom", result_), 0, 1);
+    views->addWidget(source_, 1, 0, Qt::AlignTop);
+    views->addWidget(result_, 1, 1, Qt::AlignTop);
+    return views;
+}
 
+QLayout* PrepareWindow::CreateFraming() {
     framing_ = new QButtonGroup(this);
-    auto* framingRow = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     for (const auto& [frame, name, caption] :
          {std::tuple{Framing::Fit, "Fit", "&Fit"}, std::tuple{Framing::Fill, "Fill", "Fi&ll"},
           std::tuple{Framing::Stretch, "Stretch", "&Stretch"}}) {
         auto* button = new QRadioButton(caption, this);
         button->setObjectName(name);
         framing_->addButton(button, static_cast<int>(frame));
-        framingRow->addWidget(button);
+        row->addWidget(button);
     }
     connect(framing_, &QButtonGroup::idClicked, this,
             [this](int id) { Change([&](PrepareChoices& c) { c.Frame = static_cast<Framing>(id); }); });
@@ -140,12 +146,15 @@ void PrepareWindow::CreateControls() {
     zoom_->setKeyboardTracking(false);
     connect(zoom_, &QSpinBox::valueChanged, this,
             [this](int value) { Change([&](PrepareChoices& c) { c.ZoomPercent = value; }); });
-    framingRow->addSpacing(16);
-    framingRow->addWidget(CreateBuddy("&Zoom", zoom_));
-    framingRow->addWidget(zoom_);
-    framingRow->addStretch();
+    row->addSpacing(16);
+    row->addWidget(CreateBuddy("&Zoom", zoom_));
+    row->addWidget(zoom_);
+    row->addStretch();
+    return row;
+}
 
-    auto* turnRow = new QHBoxLayout;
+QLayout* PrepareWindow::CreateTurns() {
+    auto* row = new QHBoxLayout;
     for (const auto& [clockwise, name, caption] :
          {std::tuple{false, "RotateLeft", "Rotate l&eft"}, std::tuple{true, "RotateRight", "Rotate &right"}}) {
         auto* button = new QPushButton(caption, this);
@@ -154,52 +163,51 @@ void PrepareWindow::CreateControls() {
         connect(button, &QPushButton::clicked, this, [this, clockwise = clockwise] {
             Change([&](PrepareChoices& c) { c.Rotation = Turned(c, clockwise); });
         });
-        turnRow->addWidget(button);
+        row->addWidget(button);
     }
-    mirror_ = new QCheckBox("&Mirror", this);
-    mirror_->setObjectName("Mirror");
-    connect(mirror_, &QCheckBox::toggled, this, [this](bool on) { Change([&](PrepareChoices& c) { c.Mirror = on; }); });
-    thinLines_ = new QCheckBox("&Thin lines", this);
-    thinLines_->setObjectName("ThinLines");
-    connect(thinLines_, &QCheckBox::toggled, this,
-            [this](bool on) { Change([&](PrepareChoices& c) { c.ThinLines = on; }); });
-    turnRow->addWidget(mirror_);
-    turnRow->addWidget(thinLines_);
-    turnRow->addStretch();
+    mirror_ = CreateCheck("&Mirror", "Mirror", [](PrepareChoices& c, bool on) { c.Mirror = on; });
+    thinLines_ = CreateCheck("&Thin lines", "ThinLines", [](PrepareChoices& c, bool on) { c.ThinLines = on; });
+    row->addWidget(mirror_);
+    row->addWidget(thinLines_);
+    row->addStretch();
+    return row;
+}
 
-    brightness_ = CreateSlider(this, "Brightness", -kMaxTone, kMaxTone);
-    brightnessValue_ = CreateValue(this, "BrightnessValue", "-100");
-    connect(brightness_, &QSlider::valueChanged, this,
-            [this](int value) { Change([&](PrepareChoices& c) { c.Brightness = value; }); });
-    contrast_ = CreateSlider(this, "Contrast", -kMaxTone, kMaxTone);
-    contrastValue_ = CreateValue(this, "ContrastValue", "-100");
-    connect(contrast_, &QSlider::valueChanged, this,
-            [this](int value) { Change([&](PrepareChoices& c) { c.Contrast = value; }); });
-    threshold_ = CreateSlider(this, "Threshold", 0, 100);
-    thresholdValue_ = CreateValue(this, "ThresholdValue", "100 %");
-    connect(threshold_, &QSlider::valueChanged, this,
-            [this](int value) { Change([&](PrepareChoices& c) { c.Halftone.ThresholdPercent = value; }); });
+QLayout* PrepareWindow::CreateTones() {
+    auto* tones = new QGridLayout;
+    const auto slider = [&](int row, const char* caption, const char* name, int least, int most,
+                            const std::function<void(PrepareChoices&, int)>& choose) {
+        auto* created = new QSlider(Qt::Horizontal, this);
+        created->setObjectName(name);
+        created->setRange(least, most);
+        created->setPageStep(10);
+        connect(created, &QSlider::valueChanged, this,
+                [this, choose](int value) { Change([&](PrepareChoices& c) { choose(c, value); }); });
+        // Beside it its value, wide enough for the widest it takes.
+        auto* value = new QLabel(this);
+        value->setObjectName(QString(name) + "Value");
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance("-100 %"));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tones->addWidget(CreateBuddy(caption, created), row, 0);
+        tones->addWidget(created, row, 1);
+        tones->addWidget(value, row, 2);
+        return std::pair{created, value};
+    };
+    std::tie(brightness_, brightnessValue_) = slider(0, "&Brightness", "Brightness", -kMaxTone, kMaxTone,
+                                                     [](PrepareChoices& c, int value) { c.Brightness = value; });
+    std::tie(contrast_, contrastValue_) = slider(1, "C&ontrast", "Contrast", -kMaxTone, kMaxTone,
+                                                 [](PrepareChoices& c, int value) { c.Contrast = value; });
+    std::tie(threshold_, thresholdValue_) =
+        slider(2, "T&hreshold", "Threshold", 0, 100,
+               [](PrepareChoices& c, int value) { c.Halftone.ThresholdPercent = value; });
+
     dither_ = new QComboBox(this);
     dither_->setObjectName("Dither");
     // In the order of Dither's values.
     dither_->addItems({"None", "Floyd\u2013Steinberg", "Atkinson", "Ordered"});
     connect(dither_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Change([&](PrepareChoices& c) { c.Halftone.Method = static_cast<Dither>(index); }); });
-    invert_ = new QCheckBox("&Invert", this);
-    invert_->setObjectName("Invert");
-    connect(invert_, &QCheckBox::toggled, this,
-            [this](bool on) { Change([&](PrepareChoices& c) { c.Halftone.Invert = on; }); });
-
-    auto* tones = new QGridLayout;
-    tones->addWidget(CreateBuddy("&Brightness", brightness_), 0, 0);
-    tones->addWidget(brightness_, 0, 1);
-    tones->addWidget(brightnessValue_, 0, 2);
-    tones->addWidget(CreateBuddy("C&ontrast", contrast_), 1, 0);
-    tones->addWidget(contrast_, 1, 1);
-    tones->addWidget(contrastValue_, 1, 2);
-    tones->addWidget(CreateBuddy("T&hreshold", threshold_), 2, 0);
-    tones->addWidget(threshold_, 2, 1);
-    tones->addWidget(thresholdValue_, 2, 2);
+    invert_ = CreateCheck("&Invert", "Invert", [](PrepareChoices& c, bool on) { c.Halftone.Invert = on; });
     auto* ditherRow = new QHBoxLayout;
     ditherRow->addWidget(dither_);
     ditherRow->addWidget(invert_);
@@ -215,14 +223,20 @@ void PrepareWindow::CreateControls() {
     tones->addWidget(frameLabel_, 4, 0);
     tones->addWidget(frame_, 4, 1, Qt::AlignLeft);
     tones->setColumnStretch(1, 1);
+    return tones;
+}
 
+QLayout* PrepareWindow::CreateCommandLine() {
     commandLine_ = new QLineEdit(this);
     commandLine_->setObjectName("CommandLine");
     commandLine_->setReadOnly(true);
-    auto* commandRow = new QHBoxLayout;
-    commandRow->addWidget(CreateBuddy("Comma&nd line", commandLine_));
-    commandRow->addWidget(commandLine_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(CreateBuddy("Comma&nd line", commandLine_));
+    row->addWidget(commandLine_);
+    return row;
+}
 
+QWidget* PrepareWindow::CreateButtons() {
     auto* buttons = new QDialogButtonBox(this);
     auto* save = buttons->addButton("Sa&ve bitmap\u2026", QDialogButtonBox::ActionRole);
     save->setObjectName("SaveBitmap");
@@ -236,25 +250,16 @@ void PrepareWindow::CreateControls() {
     cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return buttons;
+}
 
-    auto* views = new QGridLayout;
-    views->addWidget(resultLabel, 0, 1);
-    views->addWidget(source_, 1, 0, Qt::AlignTop);
-    views->addWidget(result_, 1, 1, Qt::AlignTop);
-    auto* whole = new QVBoxLayout(this);
-    whole->addLayout(views);
-    whole->addLayout(framingRow);
-    whole->addLayout(turnRow);
-    whole->addLayout(tones);
-    whole->addLayout(commandRow);
-    whole->addWidget(buttons);
-
-    // Enter is "Use" wherever the focus is. A desktop that presses the focused
-    // button with Enter (GTK's) would have the buttons, the boxes and the
-    // dither's list take it for themselves.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (qobject_cast<QAbstractButton*>(child) != nullptr || qobject_cast<QComboBox*>(child) != nullptr)
-            child->installEventFilter(this);
+QCheckBox* PrepareWindow::CreateCheck(const char* caption, const char* name,
+                                      const std::function<void(PrepareChoices&, bool)>& choose) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    connect(box, &QCheckBox::toggled, this,
+            [this, choose](bool on) { Change([&](PrepareChoices& c) { choose(c, on); }); });
+    return box;
 }
 
 bool PrepareWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -51,6 +52,15 @@ protected:
 
 private:
     void CreateControls();
+    QLayout* CreateViews();
+    QLayout* CreateFraming();
+    QLayout* CreateTurns();
+    QLayout* CreateTones();
+    QLayout* CreateCommandLine();
+    QWidget* CreateButtons();
+    // A check box that sets one choice.
+    QCheckBox* CreateCheck(const char* caption, const char* name,
+                           const std::function<void(PrepareChoices&, bool)>& choose);
     // Runs a step as a command runs: an error it raises is reported.
     bool Run(const std::function<void()>& step);
     void Change(const std::function<void(PrepareChoices&)>& change);
