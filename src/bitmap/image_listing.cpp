@@ -13,7 +13,7 @@ void CheckImageFits(const Unit7& u) {
 }
 
 void CheckImageCount(std::size_t count) {
-    if (count > kImagesPerListing)
+    if (count > static_cast<std::size_t>(kImagesPerListing))
         throw Exception("A listing holds at most " + std::to_string(kImagesPerListing) + " images, not the " +
                         std::to_string(count) + " given: split the bitmaps over several listings");
 }

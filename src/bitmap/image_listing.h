@@ -16,8 +16,7 @@ static_assert(kDisplayImageBytes % kRecordBytes == kShortRecordBytes);
 inline constexpr std::size_t kImageListingLength = std::size_t{kImageRecords - 1} * (kFullRecordTextLength + 2) +
                                                    (kFullRecordTextLength - 2 * (kRecordBytes - kShortRecordBytes)) + 2;
 // The most images whose records and the end-of-file record fit the listing pane.
-inline constexpr std::size_t kImagesPerListing =
-    (TRichEdit::kInitialCapacity - (kEndOfFileRecord.size() + 2)) / kImageListingLength;
+static_assert(kImagesPerListing == (TRichEdit::kInitialCapacity - (kEndOfFileRecord.size() + 2)) / kImageListingLength);
 
 // Refuses more images than a listing holds, before any of them is read: the
 // pane would fail at the first one past them, with nothing said of the limit.

@@ -159,7 +159,7 @@ constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kProg
                                                      &kDepfile, &kStrict, &kTransliterate, &kNoFinalBreak};
 constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom, &kTransliterate};
 constexpr const OptionDeclaration* kPrepareOptions[] = {
-    &kPrepareOutput, &kFraming,    &kZoom,      &kOffsetX, &kOffsetY, &kRotate, &kMirror, &kBrightness,
+    &kPrepareOutput, &kFraming,   &kZoom,      &kOffsetX, &kOffsetY, &kRotate, &kMirror, &kBrightness,
     &kContrast,      &kThinLines, &kThreshold, &kDither,  &kInvert,  &kFrame,  &kFrames};
 constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp, &kVersion};
 
@@ -227,7 +227,15 @@ constexpr CommandDeclaration kCommands[] = {
              "display and cuts off what overhangs; --stretch gives up its shape.\n"
              "The dots darker than PERCENT of white (50 unless --threshold) become\n"
              "set bits, dark dots on the display, or --dither spreads the greys;\n"
-             "--invert sets the light dots instead. Transparent parts are white.\n"},
+             "--invert sets the light dots instead. Transparent parts are white.\n"
+             "--zoom scales the framed picture about the display's centre, and\n"
+             "--offset-x and --offset-y move it by whole dots; --rotate turns it\n"
+             "clockwise and --mirror swaps its left and right, before framing.\n"
+             "--brightness and --contrast tone each dot, -100 to 100. With\n"
+             "--thin-lines a dot takes its darkest pixel rather than their mean,\n"
+             "which keeps lines thinner than a dot. --frame N takes frame or page\n"
+             "N of an animation or document; --frames writes a bitmap of each, up\n"
+             "to 46: NAME-01.bmp, NAME-02.bmp ... for -o NAME.bmp.\n"},
 };
 
 constexpr ProgramDeclaration kTavrikCli{

@@ -12,5 +12,8 @@ inline constexpr int kBankRows = 8;
 inline constexpr int kDisplayBanks = kDisplayRows / kBankRows;
 inline constexpr int kDisplayImageBytes = kDisplayBanks * kDisplayColumns;  // 504
 inline constexpr int kTextImageBytes = 8192;
+// The most images one listing holds: as many as the window's listing pane
+// takes, with the end-of-file record (bitmap/image_listing.h works it out).
+inline constexpr int kImagesPerListing = 46;
 
 }  // namespace tavrik

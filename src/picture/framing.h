@@ -31,6 +31,8 @@ struct PrepareChoices {
     bool ThinLines = false;  // a dot takes the darkest of its pixels, not their mean
     HalftoneOptions Halftone;
     int FrameNumber = 1;  // the frame or page taken, from 1; read, not framed, here
+
+    bool operator==(const PrepareChoices&) const = default;
 };
 
 // The picture framed to the display as `choices` say, as the lightness of

@@ -27,9 +27,13 @@ std::uint32_t NumberAt(std::string_view bytes, std::size_t at) {
 PictureSize WorkingSize(int width, int height) {
     const std::int64_t pixels = std::int64_t{width} * height;
     if (pixels <= kWorkingPixels) return {width, height};
-    // Shrunk by one factor; rounding down keeps it within the bound.
+    // Shrunk by one factor; rounding down keeps it within the bound. A side
+    // that comes to one pixel leaves the other the whole bound.
     const double scale = std::sqrt(static_cast<double>(kWorkingPixels) / static_cast<double>(pixels));
     PictureSize size{std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+    const int most = static_cast<int>(kWorkingPixels);
+    if (size.Width == 1) size.Height = std::min(height, most);
+    if (size.Height == 1) size.Width = std::min(width, most);
     while (std::int64_t{size.Width} * size.Height > kWorkingPixels) {
         if (size.Width >= size.Height)
             --size.Width;

@@ -19,6 +19,8 @@ struct HalftoneOptions {
     int ThresholdPercent = 50;  // a dot darker than this much of white is dark
     Dither Method = Dither::None;
     bool Invert = false;  // set the light dots instead
+
+    bool operator==(const HalftoneOptions&) const = default;
 };
 
 // Turns lightness into dots: each dot alone against the threshold, or with the

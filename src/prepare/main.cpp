@@ -29,6 +29,9 @@ ExitStatus Prepare(const std::string& executable, const tavrik::ParsedArguments&
     // The window and `image` take only this extension.
     if (tavrik::ExtractFileExt(request.Output) != ".bmp")
         throw UsageError("the bitmap prepare writes must have the extension \".bmp\", written in lower case");
+    request.EachFrame = args.Has("--frames");
+    if (request.EachFrame && args.Has("--frame"))
+        throw UsageError("give --frame N or --frames, not both: --frames makes a bitmap of every frame");
     request.Picture = args.Files().front();
     return tavrik::PreparePicture(executable, request, std::cerr);
 }

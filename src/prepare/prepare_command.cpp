@@ -1,9 +1,14 @@
 #include "prepare/prepare_command.h"
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 #include "command/output_among_inputs.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
+#include "display/geometry.h"
 #include "picture/prepared_bitmap.h"
 #include "prepare/picture_limits.h"
 #include "prepare/picture_reader.h"
@@ -25,10 +30,53 @@ bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumbe
     return steps.Run(path, [&] { picture = ReadWorkingPicture(path, frameNumber, framing); });
 }
 
+// NAME.bmp's bitmap of frame n: NAME-01.bmp, NAME-02.bmp ...
+std::string FrameBitmapName(const std::string& output, int n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "-%02d", n);
+    return output.substr(0, output.size() - 4) + number + ".bmp";
+}
+
+// The bitmap of every frame, each as --frame N alone makes it, all read before
+// any is written, then all made ready beside their targets before any takes
+// its place.
+ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, std::ostream& err) {
+    PrepareChoices choices = request.Choices;
+    WorkingPicture picture;
+    if (!ReadWithinLimits(steps, request.Picture, 1, choices.Frame, picture)) return ExitStatus::Failed;
+    const int frames = picture.Frames;
+    if (frames > kImagesPerListing) {
+        steps.Fail(request.Picture, "The picture \"" + request.Picture + "\" holds " + std::to_string(frames) +
+                                        " frames, and a listing holds at most " + std::to_string(kImagesPerListing) +
+                                        " images: take some of them with --frame N, one at a time");
+        return ExitStatus::Failed;
+    }
+    std::vector<std::string> names;
+    for (int n = 1; n <= frames; ++n) names.push_back(FrameBitmapName(request.Output, n));
+    for (const std::string& name : names)
+        if (!steps.Run("", [&] { RefuseOutputAmongInputs(name, {request.Picture}); })) return ExitStatus::Failed;
+    std::vector<std::string> bitmaps;
+    for (int n = 1; n <= frames; ++n) {
+        choices.FrameNumber = n;
+        if (n > 1 && !ReadWithinLimits(steps, request.Picture, n, choices.Frame, picture)) return ExitStatus::Failed;
+        bitmaps.push_back(PreparedBitmapFile(PreparedDots(picture, choices)));
+    }
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!steps.Run(names[i], [&] { staged.push_back(std::make_unique<StagedFile>(names[i], bitmaps[i])); }))
+            return ExitStatus::Failed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!steps.Run(names[i], [&] { staged[i]->Publish(); })) return ExitStatus::Failed;
+    std::string list;
+    for (const std::string& name : names) list += OneLine(name) + "\n";
+    return ExitStatusOf(WriteToStandardOutput(list, err));
+}
+
 }  // namespace
 
 ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err) {
     StepRunner steps(executable, err);
+    if (request.EachFrame) return PrepareEachFrame(steps, request, err);
     if (!steps.Run("", [&] { RefuseOutputAmongInputs(request.Output, {request.Picture}); })) return ExitStatus::Failed;
     WorkingPicture picture;
     if (!ReadWithinLimits(steps, request.Picture, request.Choices.FrameNumber, request.Choices.Frame, picture))

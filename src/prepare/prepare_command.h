@@ -12,11 +12,15 @@ struct PrepareRequest {
     std::string Picture;
     std::string Output;  // a .bmp
     PrepareChoices Choices;
+    // --frames: a bitmap of every frame, NAME-01.bmp, NAME-02.bmp ... for an
+    // Output of NAME.bmp, their names on standard output.
+    bool EachFrame = false;
 };
 
 // Reads the picture, frames it, turns it into dots and writes them as the
-// bitmap that `tavrik-cli image` takes. Nothing is written unless the whole
-// picture was read. Returns the exit status; errors go to `err`.
+// bitmap that `tavrik-cli image` takes, or the bitmaps of its frames. Nothing
+// is written unless the whole picture, every frame of it, was read. Returns
+// the exit status; errors go to `err`.
 ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err);
 
 // `tavrik-prepare read`: the working picture of frame `frameNumber` of the

@@ -344,6 +344,104 @@ class Prepare(FolderCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read_bytes(self.path("named.bmp")), read_bytes(self.path("out.bmp")))
 
+    def dots(self, picture, *options):
+        return pbm_dots([self.prepare(picture, *options)])
+
+    def test_rotate_and_mirror_turn_the_picture_as_imagemagick_does(self):
+        # Asymmetric every way: a corner block, a bar along one side, a dot off centre.
+        picture = self.path("turn.png")
+        convert("-size", "200x120", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 49,29",
+                "-draw", "rectangle 190,0 199,119", "-draw", "circle 120,80 120,95", picture)
+        for rotation in ("0", "90", "180", "270"):
+            for mirror in (False, True):
+                turned = self.path(f"turned{rotation}{mirror}.png")
+                convert(picture, "-rotate", rotation, *(["-flop"] if mirror else []), turned)
+                options = (["--rotate", rotation] if rotation != "0" else []) + (["--mirror"] if mirror else [])
+                for frame in FRAMES:
+                    with self.subTest(rotation=rotation, mirror=mirror, frame=frame):
+                        self.assertEqual(self.dots(picture, *options, frame), self.dots(turned, frame))
+
+    def test_thin_lines_keep_a_line_that_the_mean_loses(self):
+        # A 1-pixel line in a picture 40 times the display's width: a dot takes
+        # a fortieth of it, and the working picture shrinks it on the way.
+        picture = self.path("lines.png")
+        convert("-size", "3360x1920", "xc:white", "-fill", "black", "-draw", "line 1000,0 1000,1919",
+                "-draw", "line 0,1300 3359,1300", picture)
+        self.assertEqual(count(self.listed(self.prepare(picture))), 0)
+        dots = self.listed(self.prepare(picture, "--thin-lines"))
+        column, row = 1000 * WIDTH // 3360, 1300 * HEIGHT // 1920
+        self.assertEqual(sum(dots[r][column] for r in range(HEIGHT)), HEIGHT)
+        self.assertEqual(sum(dots[row]), WIDTH)
+        self.assertEqual(count(dots), WIDTH + HEIGHT - 1)
+
+    def prepare_frames(self, picture, name="anim.bmp", *options):
+        result = run("prepare", picture, "-o", self.path(name), "--frames", *options, cwd=self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        return result.stdout.splitlines()
+
+    def assertEachFrameAlone(self, picture, names, *options):
+        for n, name in enumerate(names, 1):
+            with self.subTest(frame=n):
+                alone = self.prepare(picture, "--frame", str(n), *options, name="alone.bmp")
+                self.assertEqual(read_bytes(name), read_bytes(alone))
+
+    def test_frames_give_a_bitmap_of_each_frame_as_composed(self):
+        # Each GIF frame draws a block further right on a transparent canvas,
+        # the last as it disposes of the one before: kept, cleared to the
+        # background, put back as it was.
+        gif = self.path("anim.gif")
+        convert("-size", "100x60", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 29,59",
+                "-dispose", "none", "(", "-size", "20x60", "xc:black", "-set", "page", "+35+0", ")",
+                "-dispose", "background", "(", "-size", "20x60", "xc:black", "-set", "page", "+60+0", ")",
+                "-dispose", "none", "(", "-size", "10x60", "xc:black", "-set", "page", "+85+0", ")",
+                "-loop", "0", gif)
+        names = self.prepare_frames(gif, "film.bmp", "--fill")
+        self.assertEqual(names, [self.path(f"film-0{n}.bmp") for n in range(1, 5)])
+        self.assertEachFrameAlone(gif, names, "--fill")
+        # ImageMagick's own composition of the frames, each as a picture of its own.
+        convert(gif, "-coalesce", self.path("coalesced-%d.png"))
+        for n, name in enumerate(names):
+            with self.subTest(coalesced=n):
+                self.assertEqual(pbm_dots([name]), self.dots(self.path(f"coalesced-{n}.png"), "--fill"))
+        self.assertEqual(len({read_bytes(name) for name in names}), 4)
+        # A TIFF's pages and an animated WebP's frames alike.
+        tiff = self.path("pages.tiff")
+        convert("-size", "60x40", "xc:white", "-fill", "black", "-draw", "circle 30,20 30,5",
+                "(", "-size", "40x60", "xc:black", "-fill", "white", "-draw", "rectangle 5,5 20,50", ")", tiff)
+        webp = self.path("anim.webp")
+        convert("-size", "60x40", "xc:white", "(", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 20,39", ")",
+                "(", "xc:white", "-fill", "black", "-draw", "rectangle 30,0 50,39", ")", "-loop", "0",
+                "-define", "webp:lossless=true", webp)
+        for picture, frames in ((tiff, 2), (webp, 3)):
+            with self.subTest(os.path.basename(picture)):
+                names = self.prepare_frames(picture, os.path.basename(picture) + ".bmp")
+                self.assertEqual(names, [f"{picture}-0{n}.bmp" for n in range(1, frames + 1)])
+                self.assertEachFrameAlone(picture, names)
+                self.assertEqual(len({read_bytes(name) for name in names}), frames)
+        convert(tiff + "[1]", self.path("page2.png"))
+        self.assertEqual(pbm_dots([tiff + "-02.bmp"]), self.dots(self.path("page2.png")))
+        # A picture of one frame.
+        self.assertEqual(self.prepare_frames(self.path("page2.png"), "still.bmp"), [self.path("still-01.bmp")])
+
+    def test_more_frames_than_a_listing_holds_are_refused_before_anything_is_written(self):
+        gif = self.path("many.gif")
+        convert("-size", "20x10", *[f"xc:gray{n}" for n in range(47)], gif)
+        result = run("prepare", gif, "-o", self.path("many.bmp"), "--frames", cwd=self.dir)
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr, f'The picture "{gif}" holds 47 frames, and a listing holds at most 46 '
+                                        'images: take some of them with --frame N, one at a time.\n')
+        # One that cannot be written leaves none of the others either.
+        os.mkdir(self.path("many-02.bmp"))
+        convert(gif + "[0-2]", self.path("three.gif"))
+        result = run("prepare", self.path("three.gif"), "-o", self.path("many.bmp"), "--frames", cwd=self.dir)
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr, f'Cannot create file "{self.path("many-02.bmp")}". Is a directory.\n')
+        self.assertEqual(sorted(os.listdir(self.dir)), ["many-02.bmp", "many.gif", "three.gif"])
+        result = run("prepare", gif, "-o", self.path("many.bmp"), "--frames", "--frame", "2", cwd=self.dir)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.splitlines()[0],
+                         "tavrik-cli: give --frame N or --frames, not both: --frames makes a bitmap of every frame")
+
     def test_read_gives_the_working_picture_within_its_bound(self):
         # Left half black, a 1-pixel grey line in the white half: shrunk, the
         # line fades in the mean and stays in the darkest shrink.
