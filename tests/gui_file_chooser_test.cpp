@@ -232,6 +232,43 @@ TEST_F(Chooser, ShowsTheOneFileTypeAndListsBothKindsOnly) {
     EXPECT_TRUE(fixedSize);  // the Open command's options leave out ofEnableSizing
 }
 
+// The bitmap a preparation window saves: a name offered in its folder,
+// ".bmp" added to one without an extension.
+TEST_F(Chooser, SavesABitmapUnderTheNameOfferedOrOneTyped) {
+    std::filesystem::create_directory(dir_.File("pictures"));
+    const std::string offered = dir_.File("pictures/photo.bmp");
+    const struct {
+        const char* name;
+        QString typed;  // nothing: the name offered is taken
+        std::optional<std::string> chosen;
+    } rows[] = {
+        {"the name offered", "", offered},
+        {"a name without an extension", "logo", dir_.File("pictures/logo.bmp")},
+        {"cancelled", "-", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString shownType, folder, selected;
+        bool saving = false;
+        test::WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+            if (types != nullptr && types->count() == 1) shownType = types->itemText(0);
+            folder = dialog.directory().absolutePath();
+            saving = dialog.acceptMode() == QFileDialog::AcceptSave;
+            selected = dialog.selectedFiles().value(0);
+            if (row.typed == "-") return dialog.reject();
+            if (!row.typed.isEmpty()) dialog.findChild<QLineEdit*>("fileNameEdit")->setText(row.typed);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_EQ(ChooseBitmapFile(offered, nullptr, false), row.chosen);
+        EXPECT_TRUE(saving);
+        EXPECT_EQ(shownType.toStdString(), "BMP subory (*.bmp)");
+        EXPECT_EQ(folder.toStdString(), dir_.File("pictures"));
+        EXPECT_EQ(selected.toStdString(), offered);
+        EXPECT_EQ(dir_.Listing(), "pictures") << "the dialog writes nothing";
+    }
+}
+
 // Asked for the desktop's dialog where there is none (as on the offscreen
 // platform), Qt shows its own, and the filter as it is written.
 TEST_F(Chooser, ShowsTheFilterAsWrittenWhereTheDesktopHasNoDialog) {

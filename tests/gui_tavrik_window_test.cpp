@@ -20,12 +20,16 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "command/prepare_choices.h"
 #include "gui/message_box.h"
 #include "gui/picture_view.h"
+#include "picture/prepared_bitmap.h"
+#include "prepare_window/prepare_window.h"
 #include "support/bitmaps.h"
 #include "support/modal.h"
 #include "support/temp_dir.h"
 #include "toolkit/charset.h"
+#include "toolkit/errors.h"
 
 namespace tavrik {
 namespace {
@@ -793,9 +797,10 @@ TEST_F(Window, ADroppedBitmapOrTextOpensOnTheWindowAndOnEitherPane) {
 
 TEST_F(Window, ADropOfAnythingElseIsRefusedAndChangesNothing) {
     dir_.Write("note.txt", "AB");
-    dir_.Write("picture.png", "png");
-    dir_.Write("PICTURE.BMP", test::MonoBitmapFile(test::AllPixels(true)));
+    dir_.Write("listing.hex", ":00000001FF\r\n");
+    dir_.Write("NOTE.TXT", "AB");
     std::filesystem::create_directory(dir_.File("folder.bmp"));
+    std::filesystem::create_directory(dir_.File("folder.png"));
     const QUrl note = QUrl::fromLocalFile(Q(dir_.File("note.txt")));
     const struct {
         const char* name;
@@ -803,8 +808,9 @@ TEST_F(Window, ADropOfAnythingElseIsRefusedAndChangesNothing) {
         QString text;
         Qt::DropActions offered;
     } drops[] = {
-        {"another extension", {QUrl::fromLocalFile(Q(dir_.File("picture.png")))}, "", Qt::CopyAction},
-        {"an extension in capitals", {QUrl::fromLocalFile(Q(dir_.File("PICTURE.BMP")))}, "", Qt::CopyAction},
+        {"another extension", {QUrl::fromLocalFile(Q(dir_.File("listing.hex")))}, "", Qt::CopyAction},
+        {"an extension in capitals", {QUrl::fromLocalFile(Q(dir_.File("NOTE.TXT")))}, "", Qt::CopyAction},
+        {"a folder named as a picture", {QUrl::fromLocalFile(Q(dir_.File("folder.png")))}, "", Qt::CopyAction},
         {"a folder", {QUrl::fromLocalFile(Q(dir_.File("folder.bmp")))}, "", Qt::CopyAction},
         {"a missing file", {QUrl::fromLocalFile(Q(dir_.File("missing.txt")))}, "", Qt::CopyAction},
         {"several files", {note, note}, "", Qt::CopyAction},
@@ -837,6 +843,157 @@ TEST_F(Window, ADropOfAnythingElseIsRefusedAndChangesNothing) {
         }
     }
     EXPECT_TRUE(boxes_.empty());
+}
+
+// 120 x 80 of a dark disc on a light ground, something to prepare.
+WorkingPicture DiscPicture() {
+    WorkingPicture working;
+    working.Picture = {120, 80, std::vector<std::uint8_t>(std::size_t{120} * 80)};
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool disc = (x - 50) * (x - 50) + (y - 40) * (y - 40) < 900;
+            working.Picture.Pixels[static_cast<std::size_t>(y) * 120 + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(disc ? 30 : 120 + x);
+        }
+    return working;
+}
+
+// The window with a stand-in for tavrik-prepare, which records what it was asked.
+class Preparing : public Window {
+protected:
+    Preparing() {
+        window_.ReadPicture = [this](const std::string& picture, int frame) {
+            read_.push_back(picture + " " + std::to_string(frame));
+            if (picture.ends_with("damaged.png"))
+                throw Exception("Cannot read the picture \"" + picture + "\": libpng read error.");
+            return DiscPicture();
+        };
+    }
+
+    // Answers the preparation window when it shows; nothing is done when none does.
+    void WhenPrepareShown(const std::function<void(PrepareWindow&)>& answer) {
+        test::WhenShown<QDialog>([this, answer](QDialog& dialog) {
+            auto* prepare = dynamic_cast<PrepareWindow*>(&dialog);
+            ASSERT_NE(prepare, nullptr);
+            prepare->ReportError = [this](const ErrorBox& box) { boxes_.push_back(box); };
+            titles_.push_back(Text(prepare->windowTitle()));
+            answer(*prepare);
+        });
+    }
+
+    // What the form shows, to tell whether anything changed.
+    struct Shown {
+        std::u32string source, listing;
+        std::string file, ext;
+        std::vector<std::uint32_t> image;
+        bool add = false, save = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown Now() {
+        TTavrik& form = window_.Form();
+        return {form.RichEdit1.Text(),
+                form.RichEdit2.Text(),
+                form.OpenDialog1.FileName,
+                form.State.FileExt,
+                form.Image1.Picture.Graphic().Pixels,
+                form.Button1.Enabled,
+                form.Speed2.Enabled};
+    }
+
+    std::vector<std::string> read_;
+    std::vector<std::string> titles_;
+};
+
+TEST_F(Preparing, APictureOpensThePreparationWindowWhoseUseOpensItsBitmapAsOpenWould) {
+    PrepareChoices chosen;
+    WhenPrepareShown([&](PrepareWindow& prepare) {
+        QTest::keyClick(prepare.findChild<QWidget*>("Threshold"), Qt::Key_PageDown);
+        QTest::keyClick(prepare.findChild<QWidget*>("Dither"), Qt::Key_End);
+        chosen = prepare.Choices();
+        QTest::keyClick(&prepare, Qt::Key_Return);
+    });
+    window_.OpenFile(dir_.File("photo.png"));
+    EXPECT_EQ(titles_, std::vector<std::string>{"Prepare photo.png"});
+    EXPECT_EQ(read_, std::vector<std::string>{dir_.File("photo.png") + " 1"});
+    ASSERT_EQ(PrepareOptions(chosen), (std::vector<std::string>{"--threshold", "40", "--dither", "ordered"}));
+    EXPECT_EQ(dir_.Listing(), "") << "nothing is written";
+
+    // As Open of the bitmap prepare makes of it, written to a file.
+    dir_.Write("prepared.bmp", PreparedBitmapFile(PreparedDots(DiscPicture(), chosen)));
+    TTavrik opened;
+    opened.OpenDialog1.Chooser = [&](const TOpenDialog&) { return dir_.File("prepared.bmp"); };
+    opened.open1Click();
+    const TTavrik& form = window_.Form();
+    EXPECT_EQ(form.RichEdit1.Text(), opened.RichEdit1.Text());
+    EXPECT_EQ(form.Image1.Picture.Graphic().Pixels, opened.Image1.Picture.Graphic().Pixels);
+    EXPECT_EQ(Find<PictureView>("Image1")->Image().size(), QSize(84, 48));
+    EXPECT_EQ(form.OpenDialog1.FileName, dir_.File("photo.bmp"));
+    EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("Speed2")->isEnabled());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(warnings_.empty()) << "a bitmap from prepare shows as the display will";
+
+    // ADD has the focus, for Enter to add what was prepared.
+    EXPECT_EQ(window_.focusWidget(), Find<QPushButton>("Button1"));
+    Activate();
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Find<QPushButton>("Button1")->isEnabled());
+    Click(Find<QToolButton>("Speed2"));
+    EXPECT_EQ(dir_.Read("temp.hex"), CliWrites({"image", Q(dir_.File("prepared.bmp"))}, "temp.hex"));
+}
+
+TEST_F(Preparing, EscapeOrAReaderThatFailsLeavesTheWindowAsItWas) {
+    dir_.Write("picture.bmp", DarkSetBitsFile(test::PatternPixels(3)));
+    window_.OpenFile(dir_.File("picture.bmp"));
+    const Shown before = Now();
+    ASSERT_TRUE(before.add);
+
+    WhenPrepareShown([](PrepareWindow& prepare) {
+        QTest::keyClick(prepare.findChild<QWidget*>("Invert"), Qt::Key_Space);
+        QTest::keyClick(&prepare, Qt::Key_Escape);
+    });
+    window_.OpenFile(dir_.File("photo.jpg"));
+    EXPECT_EQ(titles_, std::vector<std::string>{"Prepare photo.jpg"});
+    EXPECT_EQ(Now(), before);
+
+    // No preparation window comes, which would hang the test here.
+    window_.OpenFile(dir_.File("damaged.png"));
+    EXPECT_EQ(titles_.size(), 1u);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].Caption, "Tool");
+    EXPECT_EQ(boxes_[0].Text, "Cannot read the picture \"" + dir_.File("damaged.png") + "\": libpng read error.");
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(dir_.Listing(), "picture.bmp");
+}
+
+TEST_F(Preparing, APictureDroppedOnTheWindowOrAPaneOpensThePreparationWindow) {
+    dir_.Write("photo.webp", "a picture");
+    dir_.Write("SCAN.BMP", "a picture too");
+    auto* listing = Find<QPlainTextEdit>("RichEdit2");
+    const struct {
+        QWidget* target;
+        const char* file;
+    } drops[] = {{&window_, "photo.webp"}, {listing->viewport(), "SCAN.BMP"}};
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.file);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Q(dir_.File(drop.file)))});
+        const QPoint at = drop.target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(drop.target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        WhenPrepareShown([](PrepareWindow& prepare) { prepare.reject(); });
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(drop.target, &dropped);
+        EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return titles_.size() == read_.size() && !read_.empty() && read_.back() == dir_.File(drop.file) + " 1";
+            },
+            5000));
+    }
+    EXPECT_EQ(titles_, (std::vector<std::string>{"Prepare photo.webp", "Prepare SCAN.BMP"}));
+    EXPECT_EQ(window_.Form().State.FileExt, "");
 }
 
 TEST_F(Window, TheTitleSaysWhereTheSavedListingWentUntilTheNextOpenOrAdd) {

@@ -110,8 +110,8 @@ TEST(ReadWholeFile, NamesTheFullPathAndTheReasonWhenItCannotOpen) {
 
 // A device would be read until memory runs out, a FIFO would block the open.
 // Every step that reads the file while the snapshot lives sees the bytes it
-// read, whatever becomes of the file, by any name of the same path.
-TEST(FileSnapshot, ServesTheBytesReadOnceUntilItEnds) {
+// read, or was given, whatever becomes of the file, by any name of the same path.
+TEST(FileSnapshot, ServesTheBytesReadOnceOrGivenUntilItEnds) {
     test::TempDir dir;
     test::ScopedChdir here(dir.Path());
     dir.Write("p.bmp", "first bytes");
@@ -127,6 +127,13 @@ TEST(FileSnapshot, ServesTheBytesReadOnceUntilItEnds) {
     dir.Write("p.bmp", "second");
     EXPECT_EQ(ReadWholeFile("p.bmp"), "second");
     EXPECT_THROW(FileSnapshot("missing.bmp", 100), EFOpenError);
+    {
+        const FileSnapshot made("made.bmp", 100, "made in memory");
+        EXPECT_EQ(ReadWholeFile(dir.File("made.bmp"), 100), "made in memory");
+        EXPECT_EQ(BlockRead("made.bmp", 4), std::vector<std::uint8_t>({'m', 'a', 'd', 'e'}));
+        EXPECT_EQ(ReadWholeFile("p.bmp"), "second") << "another file is read from the disk";
+    }
+    EXPECT_THROW(ReadWholeFile("made.bmp"), EFOpenError) << "nothing was written";
 }
 
 TEST(ReadWholeFile, RefusesDevicesAndFifosAtOnce) {

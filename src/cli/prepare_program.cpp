@@ -3,25 +3,12 @@
 #include <unistd.h>
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
 
+#include "command/prepare_program.h"
 #include "command/terminal_text.h"
 #include "toolkit/runtime.h"
 
 namespace tavrik {
-namespace {
-
-// The places the program may be, from the folder of this very executable (not
-// from PATH, nor from the name it was started by).
-std::vector<std::filesystem::path> Candidates() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    const std::filesystem::path folder = self.parent_path();
-    return {folder / kPrepareProgram, (folder / TAVRIK_PREPARE_FROM_BINDIR / kPrepareProgram).lexically_normal()};
-}
-
-}  // namespace
 
 ExitStatus RunPrepareProgram(const std::vector<std::string>& argv, std::ostream& err) {
     std::vector<char*> args;
@@ -29,7 +16,7 @@ ExitStatus RunPrepareProgram(const std::vector<std::string>& argv, std::ostream&
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     std::string looked;
-    for (const std::filesystem::path& candidate : Candidates()) {
+    for (const std::filesystem::path& candidate : PrepareProgramPlaces()) {
         ::execv(candidate.c_str(), args.data());
         if (errno != ENOENT) {
             err << OneLine("Cannot run \"" + candidate.string() + "\", which prepare needs. " + OsErrorText(errno))

@@ -57,6 +57,17 @@ void WarnNotFound(QWidget* parent, const QString& path) {
                              .arg(QFileInfo(path).fileName()));
 }
 
+// In the dialog's folder, that name selected.
+void Offer(QFileDialog& chooser, const std::string& offered) {
+    const QFileInfo last(QFile::decodeName(QByteArray::fromStdString(offered)));
+    chooser.setDirectory(last.absolutePath());
+    chooser.selectFile(last.fileName());
+}
+
+// Whether the desktop's own dialog stands in for Qt's. Qt builds its widgets
+// only when it has no such dialog, or is told not to use it.
+bool OnDesktop(const QFileDialog& chooser) { return chooser.findChild<QTreeView*>("treeView") == nullptr; }
+
 // The one entry of `folder` whose name Qt shows as `shown`, if there is exactly one.
 std::optional<std::string> FindEntry(const std::string& folder, const QString& shown) {
     // Called from inside the dialog's event handling: nothing may throw here.
@@ -376,9 +387,7 @@ public:
         return NativePath(files.constFirst());
     }
 
-    // Whether the desktop's own dialog stands in for Qt's. Qt builds its
-    // widgets only when it has no such dialog, or is told not to use it.
-    bool OnDesktop() const { return findChild<QTreeView*>("treeView") == nullptr; }
+    bool OnDesktop() const { return tavrik::OnDesktop(*this); }
 
     void accept() override {
         // A desktop's own dialog has closed itself by now, and whatever it
@@ -604,13 +613,10 @@ std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent
         if (fixedSize) chooser.setSizeGripEnabled(false);
         // Qt's dialog never changes the process's current folder, so ofNoChangeDir
         // holds either way; it also has no read-only check box to hide.
-        if (offered.empty()) {
+        if (offered.empty())
             chooser.setDirectory(QDir::currentPath());
-        } else {
-            const QFileInfo last(QFile::decodeName(QByteArray::fromStdString(offered)));
-            chooser.setDirectory(last.absolutePath());
-            chooser.selectFile(last.fileName());
-        }
+        else
+            Offer(chooser, offered);
 #if QT_CONFIG(xcb)
         if (chooser.OnDesktop() && parent != nullptr && QGuiApplication::platformName() == u"xcb")
             new DesktopDialogPlacer(parent, &chooser);
@@ -625,6 +631,25 @@ std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent
         WarnNotFound(parent, shown);
         offered = *chosen;
     }
+}
+
+std::optional<std::string> ChooseBitmapFile(const std::string& offered, QWidget* parent, bool native) {
+    const std::string_view filter = "BMP subory (*.bmp)|*.bmp";
+    QFileDialog chooser(parent);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setWindowTitle(QFileDialog::tr("Save As"));
+    chooser.setOption(QFileDialog::DontUseNativeDialog, !native);
+    chooser.setOption(QFileDialog::HideNameFilterDetails, true);
+    chooser.setNameFilters(OnDesktop(chooser) ? NativeNameFilters(filter) : NameFilters(filter));
+    chooser.setDefaultSuffix("bmp");
+    Offer(chooser, offered);
+#if QT_CONFIG(xcb)
+    if (OnDesktop(chooser) && parent != nullptr && QGuiApplication::platformName() == u"xcb")
+        new DesktopDialogPlacer(parent, &chooser);
+#endif
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+    return NativePath(chooser.selectedFiles().constFirst());
 }
 
 }  // namespace tavrik

@@ -20,6 +20,12 @@ namespace tavrik {
 // there is one; otherwise Qt's.
 std::optional<std::string> ChooseFile(const TOpenDialog& dialog, QWidget* parent, bool native);
 
+// Shows the save-file dialog for a one-bit bitmap, `offered` named in its
+// folder, and returns the path chosen (with ".bmp" added to a name that has no
+// extension), or nothing when the user cancelled. A file that exists is
+// replaced only once the user has said so.
+std::optional<std::string> ChooseBitmapFile(const std::string& offered, QWidget* parent, bool native);
+
 // A filter of "description|patterns" pairs (patterns separated by ";") as Qt's
 // name filters; the dialog shows each description as it is written.
 QStringList NameFilters(std::string_view filter);

@@ -24,7 +24,10 @@
 #include "gui/menu_keys.h"
 #include "gui/message_box.h"
 #include "gui/picture_view.h"
+#include "prepare_window/picture_reading.h"
+#include "prepare_window/prepare_window.h"
 #include "preview/bitmap_fit.h"
+#include "toolkit/bmp.h"
 #include "toolkit/charset.h"
 #include "toolkit/errors.h"
 #include "toolkit/runtime.h"
@@ -150,16 +153,21 @@ QString Readable(const std::string& bytes) {
     return readable;
 }
 
-// The one file a drag brings when Open takes its kind: a regular local file
-// named .bmp or .txt, the extension compared as the form does.
+// Whether Open takes a file of this name, its extension compared as the form does.
+bool OpenTakes(const std::string& path) {
+    const std::string ext = ExtractFileExt(path);
+    return ext == kBitmapExt || ext == kTextExt;
+}
+
+// The one file a drag brings when the window takes it: a regular local file
+// that Open takes, or a picture to prepare.
 std::optional<std::string> DroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return {};
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
     const std::string path = NativePath(urls.front().toLocalFile());
-    const std::string ext = ExtractFileExt(path);
     std::error_code error;
-    if ((ext != kBitmapExt && ext != kTextExt) || !std::filesystem::is_regular_file(path, error)) return {};
+    if ((!OpenTakes(path) && !NamesPicture(path)) || !std::filesystem::is_regular_file(path, error)) return {};
     return path;
 }
 
@@ -176,6 +184,9 @@ TavrikWindow::TavrikWindow(const TApplication& application, bool nativeDialog)
     : application_(application), nativeDialog_(nativeDialog) {
     ReportError = [this](const ErrorBox& box) { ShowErrorBox(box, this); };
     ReportWarning = [this](const ErrorBox& box) { ShowWarningBox(box, this); };
+    ReadPicture = [](const std::string& picture, int frame) {
+        return ReadWorkingPicture(FoundPrepareProgram(), picture, frame);
+    };
     form_.OpenDialog1.Chooser = [this](const TOpenDialog& dialog) {
         answered_ = given_ ? std::exchange(given_, std::nullopt) : ChooseFile(dialog, this, nativeDialog_);
         return answered_;
@@ -267,9 +278,40 @@ void TavrikWindow::CreateControls() {
 }
 
 void TavrikWindow::OpenFile(const std::string& path) {
+    if (!OpenTakes(path)) return PrepareCommand(path);
     given_ = path;
     OpenCommand();
     given_.reset();  // unused when a command was running
+}
+
+void TavrikWindow::PrepareCommand(const std::string& picture) {
+    if (busy_ || !form_.open1.Enabled) return;
+    busy_ = true;
+    std::optional<std::string> bitmap = PreparedBitmap(picture);
+    busy_ = false;
+    if (!bitmap) return;
+    // Opened as the file would be, which is never written.
+    const std::string name = PreparedBitmapName(picture);
+    const FileSnapshot made(name, kMaxBmpFileBytes, std::move(*bitmap));
+    OpenFile(name);
+    // What was prepared is there to be added, by Enter or Space.
+    if (button1_->isEnabled()) button1_->setFocus();
+}
+
+std::optional<std::string> TavrikWindow::PreparedBitmap(const std::string& picture) {
+    const FrameReader read = [this, picture](int frame) { return ReadPicture(picture, frame); };
+    std::optional<WorkingPicture> working;
+    if (const auto box = application_.Dispatch([&] { working = read(1); })) {
+        ReportError(*box);
+        return {};
+    }
+    PrepareWindow window(application_, picture, std::move(*working), read, this);
+    window.ReportError = [&window](const ErrorBox& box) { ShowErrorBox(box, &window); };
+    window.ChooseBitmapFile = [this, &window](const std::string& offered) {
+        return ChooseBitmapFile(offered, &window, nativeDialog_);
+    };
+    if (window.exec() != QDialog::Accepted) return {};
+    return window.BitmapFile();
 }
 
 void TavrikWindow::OpenCommand() {

@@ -8,6 +8,7 @@
 
 #include "app/tavrik.h"
 #include "gui/pane_mirror.h"
+#include "picture/grey_picture.h"
 #include "toolkit/application.h"
 
 class QAction;
@@ -34,7 +35,9 @@ public:
     TTavrik& Form() { return form_; }
 
     // Runs "Open" with `path` as the dialog's answer: a file given on the
-    // command line or dropped on the window opens as a chosen one does.
+    // command line or dropped on the window opens as a chosen one does. A
+    // picture (any other extension than Open's) opens the preparation window
+    // instead, and its "Use" opens the bitmap made of it, unwritten.
     void OpenFile(const std::string& path);
 
     // Shows a command's error; the real box by default, a test may record it.
@@ -42,6 +45,9 @@ public:
     // Warns of an opened bitmap whose listing will not show its picture as the
     // window shows it; the real box by default, a test may record it.
     std::function<void(const ErrorBox&)> ReportWarning;
+    // Reads frame N (from 1) of a picture to prepare; tavrik-prepare by
+    // default, a test may stand in for it.
+    std::function<WorkingPicture(const std::string& picture, int frame)> ReadPicture;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +66,9 @@ private:
     // is taken into the panes first, the widgets show the outcome, and then an
     // error is reported. True when the handler ran to its end.
     bool Run(void (TTavrik::*handler)());
+    // The preparation window for a picture, and the bitmap its "Use" made.
+    void PrepareCommand(const std::string& picture);
+    std::optional<std::string> PreparedBitmap(const std::string& picture);
     void WarnOfBitmap(const std::string& path);
     std::optional<std::string> TakeDrag(QDropEvent* event);
     void PlaceOnScreen(const QSize& outer);

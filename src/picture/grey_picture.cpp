@@ -10,7 +10,7 @@ namespace tavrik {
 namespace {
 
 constexpr std::string_view kMark = "TVGP";
-constexpr std::size_t kHeaderBytes = 20;
+constexpr std::size_t kHeaderBytes = kWorkingPictureHeaderBytes;
 
 void PutNumber(std::string& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,5 +69,10 @@ WorkingPicture WorkingPictureFrom(int width, int height, int frames, const RowBa
 // among it.
 std::string EncodeWorkingPicture(const WorkingPicture& picture);
 WorkingPicture DecodeWorkingPicture(std::string_view bytes);
+
+inline constexpr std::size_t kWorkingPictureHeaderBytes = 20;
+// The most bytes EncodeWorkingPicture gives: a reader of them need take no more.
+inline constexpr std::size_t kMaxEncodedWorkingPicture =
+    kWorkingPictureHeaderBytes + 2 * static_cast<std::size_t>(kWorkingPixels);
 
 }  // namespace tavrik

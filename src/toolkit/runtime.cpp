@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <utility>
 
 #include "toolkit/errors.h"
 #include "toolkit/file_descriptor.h"
@@ -103,7 +104,10 @@ const FileSnapshot* FileSnapshot::Of(const std::string& path, std::size_t limit)
 }
 
 FileSnapshot::FileSnapshot(const std::string& path, std::size_t limit)
-    : given_(path), path_(ExpandFileName(path)), limit_(limit), bytes_(ReadWholeFile(path, limit)) {
+    : FileSnapshot(path, limit, ReadWholeFile(path, limit)) {}
+
+FileSnapshot::FileSnapshot(const std::string& path, std::size_t limit, std::string bytes)
+    : given_(path), path_(ExpandFileName(path)), limit_(limit), bytes_(std::move(bytes)) {
     activeSnapshot = this;
 }
 

@@ -68,6 +68,9 @@ void ReadInPieces(const std::string& path, std::size_t pieceSize, const std::fun
 class FileSnapshot {
 public:
     FileSnapshot(const std::string& path, std::size_t limit);
+    // Serves `bytes` as the file's, whether a file of that name exists or not:
+    // a file made in memory opens as the file it would be.
+    FileSnapshot(const std::string& path, std::size_t limit, std::string bytes);
     ~FileSnapshot();
     FileSnapshot(const FileSnapshot&) = delete;
     FileSnapshot& operator=(const FileSnapshot&) = delete;

@@ -1,0 +1,357 @@
+#include "prepare_window/prepare_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+#include <utility>
+
+#include "command/arguments.h"
+#include "command/output_among_inputs.h"
+#include "command/prepare_choices.h"
+#include "command/tavrik_cli_interface.h"
+#include "picture/prepared_bitmap.h"
+#include "prepare_window/dot_view.h"
+#include "prepare_window/source_view.h"
+#include "toolkit/errors.h"
+#include "toolkit/runtime.h"
+#include "toolkit/safe_file.h"
+
+namespace tavrik {
+namespace {
+
+constexpr int kZoomStep = 10;  // percent, a wheel's notch or a press of + or -
+constexpr QSize kSourceSize(320, 240);
+const char kBitmapExt[] = ".bmp";
+
+QString FromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+// A quarter turn as the dots show it: a mirrored picture turns the other way
+// before it is mirrored.
+int Turned(const PrepareChoices& choices, bool clockwise) {
+    const int quarter = clockwise != choices.Mirror ? 90 : 270;
+    return (choices.Rotation + quarter) % 360;
+}
+
+QLabel* CreateBuddy(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text, buddy->parentWidget());
+    label->setBuddy(buddy);
+    return label;
+}
+
+// Sets a control without its signal, as the choices are shown, not changed.
+template <typename Control, typename Set>
+void Quietly(Control* control, Set set) {
+    const QSignalBlocker quiet(control);
+    set(control);
+}
+
+}  // namespace
+
+PrepareWindow::PrepareWindow(const TApplication& application, std::string picture, WorkingPicture working,
+                             FrameReader read, QWidget* parent)
+    : QDialog(parent),
+      application_(application),
+      picture_(std::move(picture)),
+      working_(std::move(working)),
+      read_(std::move(read)) {
+    setObjectName("Prepare");
+    setWindowTitle("Prepare " + QFileInfo(FromBytes(picture_)).fileName());
+    CreateControls();
+    source_->Show(working_.Picture);
+    ShowChoices();
+    result_->setFocus();
+}
+
+PrepareWindow::~PrepareWindow() = default;
+
+std::string PrepareWindow::BitmapFile() const { return PreparedBitmapFile(dots_); }
+
+void PrepareWindow::CreateControls() {
+    // Made in the order Tab visits them: the dots first, then the choices as they read.
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(CreateViews());
+    whole->addLayout(CreateFraming());
+    whole->addLayout(CreateTurns());
+    whole->addLayout(CreateTones());
+    whole->addLayout(CreateCommandLine());
+    whole->addWidget(CreateButtons());
+
+    // Enter is "Use" wherever the focus is. A desktop that presses the focused
+    // button with Enter (GTK's) would have the buttons, the boxes and the
+    // dither's list take it for themselves.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(child) != nullptr || qobject_cast<QComboBox*>(child) != nullptr)
+            child->installEventFilter(this);
+}
+
+QLayout* PrepareWindow::CreateViews() {
+    source_ = new SourceView(this);
+    source_->setObjectName("Picture");
+    source_->setFixedSize(kSourceSize);
+    result_ = new DotView(this);
+    result_->setObjectName("Result");
+    result_->Moved = [this](int across, int down) {
+        Change([&](PrepareChoices& c) {
+            c.OffsetX = std::clamp(c.OffsetX + across, -kMaxOffsetDots, kMaxOffsetDots);
+            c.OffsetY = std::clamp(c.OffsetY + down, -kMaxOffsetDots, kMaxOffsetDots);
+        });
+    };
+    result_->Zoomed = [this](int steps) {
+        Change([&](PrepareChoices& c) {
+            c.ZoomPercent = std::clamp(c.ZoomPercent + steps * kZoomStep, kMinZoomPercent, kMaxZoomPercent);
+        });
+    };
+    auto* views = new QGridLayout;
+    views->addWidget(
+        CreateBuddy("Dis&play: drag it or press the arrow keys to move, + and - or the wheel to zoom", result_), 0, 1);
+    views->addWidget(source_, 1, 0, Qt::AlignTop);
+    views->addWidget(result_, 1, 1, Qt::AlignTop);
+    return views;
+}
+
+QLayout* PrepareWindow::CreateFraming() {
+    framing_ = new QButtonGroup(this);
+    auto* row = new QHBoxLayout;
+    for (const auto& [frame, name, caption] :
+         {std::tuple{Framing::Fit, "Fit", "&Fit"}, std::tuple{Framing::Fill, "Fill", "Fi&ll"},
+          std::tuple{Framing::Stretch, "Stretch", "&Stretch"}}) {
+        auto* button = new QRadioButton(caption, this);
+        button->setObjectName(name);
+        framing_->addButton(button, static_cast<int>(frame));
+        row->addWidget(button);
+    }
+    connect(framing_, &QButtonGroup::idClicked, this,
+            [this](int id) { Change([&](PrepareChoices& c) { c.Frame = static_cast<Framing>(id); }); });
+    zoom_ = new QSpinBox(this);
+    zoom_->setObjectName("Zoom");
+    zoom_->setRange(kMinZoomPercent, kMaxZoomPercent);
+    zoom_->setSingleStep(kZoomStep);
+    zoom_->setSuffix(" %");
+    zoom_->setKeyboardTracking(false);
+    connect(zoom_, &QSpinBox::valueChanged, this,
+            [this](int value) { Change([&](PrepareChoices& c) { c.ZoomPercent = value; }); });
+    row->addSpacing(16);
+    row->addWidget(CreateBuddy("&Zoom", zoom_));
+    row->addWidget(zoom_);
+    row->addStretch();
+    return row;
+}
+
+QLayout* PrepareWindow::CreateTurns() {
+    auto* row = new QHBoxLayout;
+    for (const auto& [clockwise, name, caption] :
+         {std::tuple{false, "RotateLeft", "Rotate l&eft"}, std::tuple{true, "RotateRight", "Rotate &right"}}) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);  // Enter is "Use", whatever has the focus
+        connect(button, &QPushButton::clicked, this, [this, clockwise = clockwise] {
+            Change([&](PrepareChoices& c) { c.Rotation = Turned(c, clockwise); });
+        });
+        row->addWidget(button);
+    }
+    mirror_ = CreateCheck("&Mirror", "Mirror", [](PrepareChoices& c, bool on) { c.Mirror = on; });
+    thinLines_ = CreateCheck("&Thin lines", "ThinLines", [](PrepareChoices& c, bool on) { c.ThinLines = on; });
+    row->addWidget(mirror_);
+    row->addWidget(thinLines_);
+    row->addStretch();
+    return row;
+}
+
+QLayout* PrepareWindow::CreateTones() {
+    auto* tones = new QGridLayout;
+    const auto slider = [&](int row, const char* caption, const char* name, int least, int most,
+                            const std::function<void(PrepareChoices&, int)>& choose) {
+        auto* created = new QSlider(Qt::Horizontal, this);
+        created->setObjectName(name);
+        created->setRange(least, most);
+        created->setPageStep(10);
+        connect(created, &QSlider::valueChanged, this,
+                [this, choose](int value) { Change([&](PrepareChoices& c) { choose(c, value); }); });
+        // Beside it its value, wide enough for the widest it takes.
+        auto* value = new QLabel(this);
+        value->setObjectName(QString(name) + "Value");
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance("-100 %"));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tones->addWidget(CreateBuddy(caption, created), row, 0);
+        tones->addWidget(created, row, 1);
+        tones->addWidget(value, row, 2);
+        return std::pair{created, value};
+    };
+    std::tie(brightness_, brightnessValue_) = slider(0, "&Brightness", "Brightness", -kMaxTone, kMaxTone,
+                                                     [](PrepareChoices& c, int value) { c.Brightness = value; });
+    std::tie(contrast_, contrastValue_) = slider(1, "C&ontrast", "Contrast", -kMaxTone, kMaxTone,
+                                                 [](PrepareChoices& c, int value) { c.Contrast = value; });
+    std::tie(threshold_, thresholdValue_) =
+        slider(2, "T&hreshold", "Threshold", 0, 100,
+               [](PrepareChoices& c, int value) { c.Halftone.ThresholdPercent = value; });
+
+    dither_ = new QComboBox(this);
+    dither_->setObjectName("Dither");
+    // In the order of Dither's values.
+    dither_->addItems({"None", "Floyd\u2013Steinberg", "Atkinson", "Ordered"});
+    connect(dither_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Change([&](PrepareChoices& c) { c.Halftone.Method = static_cast<Dither>(index); }); });
+    invert_ = CreateCheck("&Invert", "Invert", [](PrepareChoices& c, bool on) { c.Halftone.Invert = on; });
+    auto* ditherRow = new QHBoxLayout;
+    ditherRow->addWidget(dither_);
+    ditherRow->addWidget(invert_);
+    ditherRow->addStretch();
+    tones->addWidget(CreateBuddy("&Dither", dither_), 3, 0);
+    tones->addLayout(ditherRow, 3, 1, 1, 2);
+
+    frame_ = new QSpinBox(this);
+    frame_->setObjectName("Frame");
+    frame_->setKeyboardTracking(false);  // a frame is read once its number is typed whole
+    connect(frame_, &QSpinBox::valueChanged, this, &PrepareWindow::TakeFrame);
+    frameLabel_ = CreateBuddy("Fr&ame or page", frame_);
+    tones->addWidget(frameLabel_, 4, 0);
+    tones->addWidget(frame_, 4, 1, Qt::AlignLeft);
+    tones->setColumnStretch(1, 1);
+    return tones;
+}
+
+QLayout* PrepareWindow::CreateCommandLine() {
+    commandLine_ = new QLineEdit(this);
+    commandLine_->setObjectName("CommandLine");
+    commandLine_->setReadOnly(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(CreateBuddy("Comma&nd line", commandLine_));
+    row->addWidget(commandLine_);
+    return row;
+}
+
+QWidget* PrepareWindow::CreateButtons() {
+    auto* buttons = new QDialogButtonBox(this);
+    auto* save = buttons->addButton("Sa&ve bitmap\u2026", QDialogButtonBox::ActionRole);
+    save->setObjectName("SaveBitmap");
+    save->setAutoDefault(false);
+    connect(save, &QPushButton::clicked, this, &PrepareWindow::SaveBitmap);
+    use_ = buttons->addButton("&Use", QDialogButtonBox::AcceptRole);
+    use_->setObjectName("Use");
+    use_->setDefault(true);
+    auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName("Cancel");
+    cancel->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return buttons;
+}
+
+QCheckBox* PrepareWindow::CreateCheck(const char* caption, const char* name,
+                                      const std::function<void(PrepareChoices&, bool)>& choose) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    connect(box, &QCheckBox::toggled, this,
+            [this, choose](bool on) { Change([&](PrepareChoices& c) { choose(c, on); }); });
+    return box;
+}
+
+bool PrepareWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) use_->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool PrepareWindow::Run(const std::function<void()>& step) {
+    const auto box = application_.Dispatch(step);
+    if (box) ReportError(*box);
+    return !box;
+}
+
+void PrepareWindow::Change(const std::function<void(PrepareChoices&)>& change) {
+    change(choices_);
+    ShowChoices();
+}
+
+void PrepareWindow::TakeFrame() {
+    if (reading_) return;  // taken once the frame being read is in
+    reading_ = true;
+    for (int wanted = frame_->value(); wanted != choices_.FrameNumber; wanted = frame_->value()) {
+        std::optional<WorkingPicture> read;
+        if (!Run([&] { read = read_(wanted); })) break;
+        working_ = std::move(*read);
+        choices_.FrameNumber = wanted;
+        source_->Show(working_.Picture);
+        ShowChoices();
+    }
+    reading_ = false;
+    ShowChoices();  // a frame that could not be read is not shown as chosen
+}
+
+void PrepareWindow::SaveBitmap() {
+    const std::optional<std::string> chosen = ChooseBitmapFile(PreparedBitmapName(picture_));
+    if (!chosen) return;
+    Run([&] {
+        // Open and tavrik-cli image take only this extension.
+        if (ExtractFileExt(*chosen) != kBitmapExt)
+            throw Exception("Cannot save the bitmap as \"" + *chosen +
+                            "\": its name must end in \".bmp\", written in lower case, for Open to take it");
+        RefuseOutputAmongInputs(*chosen, {picture_});
+        ReplaceFile(*chosen, BitmapFile());
+    });
+}
+
+void PrepareWindow::ShowChoices() {
+    dots_ = PreparedDots(working_, choices_);
+    result_->Show(dots_);
+    Quietly(framing_->button(static_cast<int>(choices_.Frame)), [](QAbstractButton* b) { b->setChecked(true); });
+    Quietly(zoom_, [&](QSpinBox* s) { s->setValue(choices_.ZoomPercent); });
+    Quietly(mirror_, [&](QCheckBox* b) { b->setChecked(choices_.Mirror); });
+    Quietly(thinLines_, [&](QCheckBox* b) { b->setChecked(choices_.ThinLines); });
+    Quietly(brightness_, [&](QSlider* s) { s->setValue(choices_.Brightness); });
+    brightnessValue_->setText(QString::number(choices_.Brightness));
+    Quietly(contrast_, [&](QSlider* s) { s->setValue(choices_.Contrast); });
+    contrastValue_->setText(QString::number(choices_.Contrast));
+    Quietly(threshold_, [&](QSlider* s) { s->setValue(choices_.Halftone.ThresholdPercent); });
+    thresholdValue_->setText(QString::number(choices_.Halftone.ThresholdPercent) + " %");
+    Quietly(dither_, [&](QComboBox* c) { c->setCurrentIndex(static_cast<int>(choices_.Halftone.Method)); });
+    Quietly(invert_, [&](QCheckBox* b) { b->setChecked(choices_.Halftone.Invert); });
+    Quietly(frame_, [&](QSpinBox* s) {
+        s->setRange(1, std::max(working_.Frames, choices_.FrameNumber));
+        s->setValue(choices_.FrameNumber);
+    });
+    frame_->setVisible(working_.Frames > 1);
+    frameLabel_->setVisible(working_.Frames > 1);
+    commandLine_->setText(FromBytes(PrepareCommandLine(picture_, PreparedBitmapName(picture_), choices_)));
+    commandLine_->setCursorPosition(0);  // from its start, "tavrik-cli prepare", when it is too long to show
+}
+
+std::string PreparedBitmapName(const std::string& picture) {
+    const std::string ext = ExtractFileExt(picture);
+    return picture.substr(0, picture.size() - ext.size()) + kBitmapExt;
+}
+
+bool NamesPicture(const std::string& path) {
+    const FileKind& pictures = FindCommand(TavrikCliInterface(), "prepare")->Reads;
+    std::string ext = ExtractFileExt(path);
+    if (ext.empty()) return false;
+    ext.erase(0, 1);
+    if (pictures.AnyCase)
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(pictures.Extensions.begin(), pictures.Extensions.end(), ext) != pictures.Extensions.end();
+}
+
+}  // namespace tavrik

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "picture/framing.h"
+#include "toolkit/application.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+namespace tavrik {
+
+class DotView;
+class SourceView;
+
+// Reads frame N (from 1) of the picture being prepared.
+using FrameReader = std::function<WorkingPicture(int frame)>;
+
+// The window "Prepare NAME", where a picture is brought to the display's dots
+// by eye: the picture beside the 84 x 48 dots it gives, redrawn at every
+// change of the choices, and the tavrik-cli prepare command line that gives
+// the same dots. "Use" (Enter) accepts it, Escape closes it, and "Save
+// bitmap..." writes the bitmap to a file the user chooses.
+class PrepareWindow : public QDialog {
+public:
+    PrepareWindow(const TApplication& application, std::string picture, WorkingPicture working, FrameReader read,
+                  QWidget* parent = nullptr);
+    ~PrepareWindow() override;
+
+    const PrepareChoices& Choices() const { return choices_; }
+    const DotBits& Dots() const { return dots_; }
+    // The 84 x 48 one-bit bitmap of the dots, as prepare writes it.
+    std::string BitmapFile() const;
+
+    // Set by the window that opens it: how a failure is shown, and the file
+    // "Save bitmap..." writes, chosen from the one offered (nothing: cancelled).
+    std::function<void(const ErrorBox&)> ReportError;
+    std::function<std::optional<std::string>(const std::string& offered)> ChooseBitmapFile;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    QLayout* CreateViews();
+    QLayout* CreateFraming();
+    QLayout* CreateTurns();
+    QLayout* CreateTones();
+    QLayout* CreateCommandLine();
+    QWidget* CreateButtons();
+    // A check box that sets one choice.
+    QCheckBox* CreateCheck(const char* caption, const char* name,
+                           const std::function<void(PrepareChoices&, bool)>& choose);
+    // Runs a step as a command runs: an error it raises is reported.
+    bool Run(const std::function<void()>& step);
+    void Change(const std::function<void(PrepareChoices&)>& change);
+    void TakeFrame();
+    void SaveBitmap();
+    // The dots worked out again, and every control made to show the choices.
+    void ShowChoices();
+
+    const TApplication& application_;
+    std::string picture_;
+    WorkingPicture working_;
+    FrameReader read_;
+    PrepareChoices choices_;
+    DotBits dots_{};
+    bool reading_ = false;  // a frame is being read
+
+    SourceView* source_ = nullptr;
+    DotView* result_ = nullptr;
+    QButtonGroup* framing_ = nullptr;
+    QSpinBox* zoom_ = nullptr;
+    QCheckBox* mirror_ = nullptr;
+    QSlider* brightness_ = nullptr;
+    QLabel* brightnessValue_ = nullptr;
+    QSlider* contrast_ = nullptr;
+    QLabel* contrastValue_ = nullptr;
+    QCheckBox* thinLines_ = nullptr;
+    QSlider* threshold_ = nullptr;
+    QLabel* thresholdValue_ = nullptr;
+    QComboBox* dither_ = nullptr;
+    QCheckBox* invert_ = nullptr;
+    QLabel* frameLabel_ = nullptr;
+    QSpinBox* frame_ = nullptr;
+    QLineEdit* commandLine_ = nullptr;
+    QPushButton* use_ = nullptr;
+};
+
+// The bitmap a picture is prepared into: beside it, under its name with the
+// extension ".bmp" in place of its own.
+std::string PreparedBitmapName(const std::string& picture);
+
+// Whether a file's name says it is a picture that prepare reads: its
+// extension, in any case, is one of those prepare's declaration gives.
+bool NamesPicture(const std::string& path);
+
+}  // namespace tavrik

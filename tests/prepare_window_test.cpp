@@ -1,0 +1,370 @@
+#include "prepare_window/prepare_window.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "command/prepare_choices.h"
+#include "picture/prepared_bitmap.h"
+#include "prepare_window/dot_view.h"
+#include "support/temp_dir.h"
+#include "toolkit/errors.h"
+
+namespace tavrik {
+namespace {
+
+// 200 x 100, wider than the display, so that each framing gives other dots: a
+// gradient from black on the left to white on the right, which every tone and
+// halftone choice moves, and in its light right half thin dark lines, which
+// only thin lines keep. `shade` darkens all of it, to tell frames apart.
+WorkingPicture TestPicture(int frames = 1, int shade = 0) {
+    WorkingPicture working;
+    working.Frames = frames;
+    GreyPicture& picture = working.Picture;
+    picture = {200, 100, std::vector<std::uint8_t>(std::size_t{200} * 100)};
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x) {
+            const bool line = x >= 100 && y < 50 && x % 7 == 0;
+            const int grey = line ? 0 : std::max(0, x * 255 / 199 - shade);
+            picture.Pixels[static_cast<std::size_t>(y) * 200 + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(grey);
+        }
+    return working;
+}
+
+std::string Text(const QString& s) { return s.toStdString(); }
+
+constexpr const char* kPicture = "/pictures/photo.png";
+
+// A preparation window on the offscreen screen, its boxes and file dialog
+// recorded; frame 3 of its picture cannot be read.
+class Prepare : public ::testing::Test {
+protected:
+    Prepare() { Open(TestPicture()); }
+
+    void Open(WorkingPicture working, const std::string& picture = kPicture) {
+        picture_ = working;
+        window_ = std::make_unique<PrepareWindow>(app_, picture, std::move(working),
+                                                  [this](int frame) { return Read(frame); });
+        window_->ReportError = [this](const ErrorBox& box) { boxes_.push_back(box); };
+        window_->ChooseBitmapFile = [this](const std::string& offered) {
+            offered_.push_back(offered);
+            return chosen_;
+        };
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    WorkingPicture Read(int frame) {
+        asked_.push_back(frame);
+        if (frame == 3) throw Exception("Cannot read the picture \"/pictures/photo.png\": frame 3 is damaged");
+        return TestPicture(3, 60 * frame);
+    }
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* widget = window_->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    DotView* Result() { return Find<DotView>("Result"); }
+    std::string CommandLine() { return Text(Find<QLineEdit>("CommandLine")->text()); }
+    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    void Press(const char* name, Qt::Key key) { QTest::keyClick(Find<QWidget>(name), key); }
+    // Keys as the user presses them: to the widget with the focus.
+    void Press(Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, held);
+    }
+
+    // The dots, the result as drawn and the command line, as `choices` give them.
+    void ExpectShows(const WorkingPicture& picture, const PrepareChoices& choices) {
+        EXPECT_EQ(window_->Dots(), PreparedDots(picture, choices));
+        DotView drawn;
+        drawn.Show(PreparedDots(picture, choices));
+        EXPECT_EQ(Result()->Image(), drawn.Image());
+        EXPECT_EQ(CommandLine(), PrepareCommandLine(kPicture, "/pictures/photo.bmp", choices));
+    }
+
+    TApplication app_{"/usr/bin/tavrik"};
+    WorkingPicture picture_;
+    std::unique_ptr<PrepareWindow> window_;
+    std::vector<ErrorBox> boxes_;
+    std::vector<int> asked_;
+    std::vector<std::string> offered_;
+    std::optional<std::string> chosen_;
+};
+
+TEST_F(Prepare, StartsAtPreparesDefaultsTitledWithThePicturesName) {
+    EXPECT_EQ(Text(window_->windowTitle()), "Prepare photo.png");
+    EXPECT_TRUE(PrepareOptions(window_->Choices()).empty());
+    ExpectShows(picture_, {});
+    EXPECT_EQ(CommandLine(), "tavrik-cli prepare /pictures/photo.png -o /pictures/photo.bmp");
+    EXPECT_TRUE(Find<QLineEdit>("CommandLine")->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), Result());
+    EXPECT_TRUE(Find<QRadioButton>("Fit")->isChecked());
+    EXPECT_EQ(Text(Find<QLabel>("ThresholdValue")->text()), "50 %");
+    EXPECT_FALSE(Find<QSpinBox>("Frame")->isVisible()) << "a picture of one frame";
+    EXPECT_TRUE(Find<QPushButton>("Use")->isDefault());
+    EXPECT_EQ(window_->BitmapFile(), PreparedBitmapFile(PreparedDots(picture_, {})));
+}
+
+TEST_F(Prepare, EachControlChangesTheChoicesTheDotsAndTheCommandLine) {
+    const struct {
+        const char* control;
+        std::function<void()> use;
+        std::vector<std::string> options;
+        const char* value = nullptr;  // the label beside a slider
+        const char* shown = nullptr;  // and what it says
+        std::function<void()> before = [] {};
+    } rows[] = {
+        {"Fill", [&] { Click("Fill"); }, {"--fill"}},
+        {"Stretch", [&] { Click("Stretch"); }, {"--stretch"}},
+        {"Zoom", [&] { Press("Zoom", Qt::Key_Up); }, {"--zoom", "110"}},
+        {"RotateRight", [&] { Click("RotateRight"); }, {"--rotate", "90"}},
+        {"RotateLeft", [&] { Click("RotateLeft"); }, {"--rotate", "270"}},
+        {"Mirror", [&] { Click("Mirror"); }, {"--mirror"}},
+        {"Brightness", [&] { Press("Brightness", Qt::Key_PageUp); }, {"--brightness", "10"}, "BrightnessValue", "10"},
+        // Contrast turns about mid grey, where the threshold lies until it is moved.
+        {"Contrast",
+         [&] { Press("Contrast", Qt::Key_PageDown); },
+         {"--contrast", "-10", "--threshold", "40"},
+         "ContrastValue",
+         "-10",
+         [&] { Press("Threshold", Qt::Key_PageDown); }},
+        {"ThinLines", [&] { Click("ThinLines"); }, {"--thin-lines"}},
+        {"Threshold", [&] { Press("Threshold", Qt::Key_PageDown); }, {"--threshold", "40"}, "ThresholdValue", "40 %"},
+        {"Dither", [&] { Press("Dither", Qt::Key_Down); }, {"--dither", "floyd-steinberg"}},
+        {"Invert", [&] { Click("Invert"); }, {"--invert"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        Open(TestPicture());
+        row.before();
+        const DotBits before = window_->Dots();
+        row.use();
+        EXPECT_EQ(PrepareOptions(window_->Choices()), row.options);
+        EXPECT_NE(window_->Dots(), before);
+        ExpectShows(picture_, window_->Choices());
+        if (row.value != nullptr) {
+            EXPECT_EQ(Text(Find<QLabel>(row.value)->text()), row.shown);
+        }
+    }
+}
+
+TEST_F(Prepare, TheDotsMoveByKeysAndDragsAndZoomByKeysAndTheWheel) {
+    // Each row opens a window of its own.
+    const auto wheel = [&](int eighths) {
+        QWheelEvent turned(QPointF(50, 50), Result()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, eighths),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Result(), &turned);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> use;
+        std::vector<std::string> options;
+    } rows[] = {
+        {"right and down",
+         [&] { Press(Qt::Key_Right), Press(Qt::Key_Down), Press(Qt::Key_Down); },
+         {"--offset-x", "1", "--offset-y", "2"}},
+        {"left and up", [&] { Press(Qt::Key_Left), Press(Qt::Key_Up); }, {"--offset-x", "-1", "--offset-y", "-1"}},
+        {"+ and =", [&] { Press(Qt::Key_Plus), Press(Qt::Key_Equal); }, {"--zoom", "120"}},
+        {"-", [&] { Press(Qt::Key_Minus); }, {"--zoom", "90"}},
+        {"- to the least",
+         [&] {
+             for (int i = 0; i < 12; ++i) Press(Qt::Key_Minus);
+         },
+         {"--zoom", "10"}},
+        {"a notch of the wheel, and two halves", [&] { wheel(120), wheel(60), wheel(60); }, {"--zoom", "120"}},
+        {"a notch back", [&] { wheel(-120); }, {"--zoom", "90"}},
+        {"a drag of 3 dots right and 2 up",
+         [&] {
+             QTest::mousePress(Result(), Qt::LeftButton, {}, QPoint(100, 100));
+             QTest::mouseMove(Result(), QPoint(108, 94));
+             QTest::mouseMove(Result(), QPoint(100 + 3 * DotView::kPitch, 100 - 2 * DotView::kPitch));
+             QTest::mouseRelease(Result(), Qt::LeftButton, {}, QPoint(100 + 3 * DotView::kPitch, 90));
+         },
+         {"--offset-x", "3", "--offset-y", "-2"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(TestPicture());
+        ASSERT_EQ(QApplication::focusWidget(), Result());
+        row.use();
+        EXPECT_EQ(PrepareOptions(window_->Choices()), row.options);
+        ExpectShows(picture_, window_->Choices());
+    }
+    Press(Qt::Key_Plus);
+    EXPECT_EQ(Find<QSpinBox>("Zoom")->value(), 110) << "the zoom shown follows";
+}
+
+TEST_F(Prepare, EnterUsesWhateverHasTheFocusAndEscapeCloses) {
+    const struct {
+        const char* name;
+        const char* focus;
+        Qt::Key key;
+        int result;
+    } rows[] = {
+        {"Enter on the dots", "Result", Qt::Key_Return, QDialog::Accepted},
+        {"Enter on a rotate button", "RotateLeft", Qt::Key_Return, QDialog::Accepted},
+        {"Enter on the dither", "Dither", Qt::Key_Enter, QDialog::Accepted},
+        {"Enter on the zoom", "Zoom", Qt::Key_Return, QDialog::Accepted},
+        {"Enter on save", "SaveBitmap", Qt::Key_Return, QDialog::Accepted},
+        {"Enter on a check box", "Mirror", Qt::Key_Return, QDialog::Accepted},
+        {"Enter on the framing", "Stretch", Qt::Key_Enter, QDialog::Accepted},
+        {"Escape", "Threshold", Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(TestPicture());
+        Find<QWidget>(row.focus)->setFocus();
+        Press(row.key);
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_EQ(window_->result(), row.result);
+        EXPECT_TRUE(PrepareOptions(window_->Choices()).empty()) << "the key did nothing else";
+        EXPECT_TRUE(offered_.empty());
+    }
+}
+
+TEST_F(Prepare, EveryControlIsReachedByTabAndByItsMnemonic) {
+    std::set<std::string> reached;
+    for (int i = 0; i < 40; ++i) {
+        reached.insert(QApplication::focusWidget()->objectName().toStdString());
+        Press(Qt::Key_Tab);
+    }
+    for (const char* name : {"Result", "Fit", "Zoom", "RotateLeft", "RotateRight", "Mirror", "ThinLines", "Brightness",
+                             "Contrast", "Threshold", "Dither", "Invert", "CommandLine", "SaveBitmap", "Use", "Cancel"})
+        EXPECT_TRUE(reached.contains(name)) << name;
+    const struct {
+        Qt::Key key;
+        const char* focus;
+    } mnemonics[] = {
+        {Qt::Key_P, "Result"}, {Qt::Key_F, "Fit"},         {Qt::Key_L, "Fill"},     {Qt::Key_S, "Stretch"},
+        {Qt::Key_Z, "Zoom"},   {Qt::Key_B, "Brightness"},  {Qt::Key_O, "Contrast"}, {Qt::Key_H, "Threshold"},
+        {Qt::Key_D, "Dither"}, {Qt::Key_N, "CommandLine"},
+    };
+    for (const auto& mnemonic : mnemonics) {
+        SCOPED_TRACE(mnemonic.focus);
+        Press(mnemonic.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), mnemonic.focus);
+    }
+    Press(Qt::Key_M, Qt::AltModifier);
+    Press(Qt::Key_T, Qt::AltModifier);
+    Press(Qt::Key_E, Qt::AltModifier);
+    // A button's mnemonic clicks it a moment later, as it is seen pressed.
+    const std::vector<std::string> clicked{"--stretch", "--rotate", "90", "--mirror", "--thin-lines"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PrepareOptions(window_->Choices()) == clicked; }, 5000))
+        << "Alt+S chose Stretch, then Alt+M, Alt+T and Alt+E (a left turn, mirrored) did as clicked";
+}
+
+TEST_F(Prepare, NoTwoControlsShareAMnemonic) {
+    Open(TestPicture(3));  // the frame's label shown too
+    std::map<QKeySequence, std::string> taken;
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        if (mnemonic.isEmpty() || !widget->isVisible()) continue;
+        const auto [place, fresh] = taken.emplace(mnemonic, Text(text));
+        EXPECT_TRUE(fresh) << Text(text) << " and " << place->second << " share " << Text(mnemonic.toString());
+    }
+    EXPECT_GE(taken.size(), 18u) << "each control of ours has one";
+}
+
+TEST_F(Prepare, ChoosesTheFrameOfAPictureOfSeveralReadingItAgain) {
+    Open(TestPicture(3));
+    auto* frame = Find<QSpinBox>("Frame");
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->maximum(), 3);
+    frame->setFocus();
+    Press(Qt::Key_Up);
+    EXPECT_EQ(asked_, std::vector<int>{2});
+    EXPECT_EQ(PrepareOptions(window_->Choices()), (std::vector<std::string>{"--frame", "2"}));
+    ExpectShows(TestPicture(3, 120), window_->Choices());
+    EXPECT_NE(window_->Dots(), PreparedDots(picture_, {}));
+    // Frame 3 cannot be read: the box says so, and frame 2 stays.
+    Press(Qt::Key_Up);
+    EXPECT_EQ(asked_, (std::vector<int>{2, 3}));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].Caption, "tavrik");
+    EXPECT_EQ(boxes_[0].Text, "Cannot read the picture \"/pictures/photo.png\": frame 3 is damaged.");
+    EXPECT_EQ(frame->value(), 2);
+    EXPECT_EQ(PrepareOptions(window_->Choices()), (std::vector<std::string>{"--frame", "2"}));
+    ExpectShows(TestPicture(3, 120), window_->Choices());
+}
+
+TEST_F(Prepare, SaveBitmapWritesTheBitmapOfTheDotsWhereTheUserChooses) {
+    test::TempDir dir;
+    Press(Qt::Key_Right);
+    Click("Invert");
+    Click("SaveBitmap");  // cancelled
+    EXPECT_EQ(offered_, std::vector<std::string>{"/pictures/photo.bmp"});
+    EXPECT_EQ(dir.Listing(), "");
+    chosen_ = dir.File("new.bmp");
+    Click("SaveBitmap");
+    EXPECT_EQ(dir.Read("new.bmp"), PreparedBitmapFile(PreparedDots(picture_, window_->Choices())));
+    EXPECT_EQ(dir.Read("new.bmp"), window_->BitmapFile());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(window_->isVisible()) << "saving uses nothing";
+
+    // Never over the picture itself, under any name.
+    dir.Write("photo.png", "the picture");
+    std::filesystem::create_symlink(dir.File("photo.png"), dir.File("link.bmp"));
+    Open(TestPicture(), dir.File("photo.png"));
+    const struct {
+        const char* name;
+        std::string chosen;
+        std::string message;
+    } refused[] = {
+        {"another extension", dir.File("new.png"),
+         "Cannot save the bitmap as \"" + dir.File("new.png") +
+             "\": its name must end in \".bmp\", written in lower case, for Open to take it."},
+        {"a folder that is not there", dir.File("gone/new.bmp"), "Cannot create file \"" + dir.File("gone/new.bmp")},
+        {"the picture", dir.File("link.bmp"),
+         "The output \"" + dir.File("link.bmp") + "\" is the input \"" + dir.File("photo.png") +
+             "\" and would be lost: nothing was written; choose another output name."},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        boxes_.clear();
+        chosen_ = row.chosen;
+        Click("SaveBitmap");
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_TRUE(boxes_[0].Text.starts_with(row.message)) << boxes_[0].Text;
+    }
+    EXPECT_EQ(dir.Listing(), "link.bmp new.bmp photo.png");
+    EXPECT_EQ(dir.Read("photo.png"), "the picture");
+}
+
+TEST(PreparedBitmapName, IsThePicturesWithTheExtensionBmp) {
+    EXPECT_EQ(PreparedBitmapName("/p/photo.png"), "/p/photo.bmp");
+    EXPECT_EQ(PreparedBitmapName("/p/photo.tar.JPG"), "/p/photo.tar.bmp");
+    EXPECT_EQ(PreparedBitmapName("/p.d/photo"), "/p.d/photo.bmp");
+}
+
+TEST(NamesPicture, TakesTheExtensionsPrepareReadsInAnyCase) {
+    for (const char* name :
+         {"a.png", "a.JPG", "a.jpeg", "a.gif", "a.webp", "a.tif", "a.TIFF", "a.heic", "a.avif", "a.BMP", "a.bmp"})
+        EXPECT_TRUE(NamesPicture(name)) << name;
+    for (const char* name : {"a.txt", "a.pdf", "a.svg", "a.hex", "png", "a.png/b", "a."})
+        EXPECT_FALSE(NamesPicture(name)) << name;
+}
+
+}  // namespace
+}  // namespace tavrik
