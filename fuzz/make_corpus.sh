@@ -226,8 +226,8 @@ app1 = b"Exif\0\0" + tiff
 jpeg = read("jpeg_baseline.jpg")
 write("jpeg_exif_rotated.jpg", jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
 
-# A thin grey PNG, 1 x 35845, which filling the display would grow to 84 x
-# 3010980 pixels; its size picks that framing in the fuzz target (size % 3 == 1).
+# A thin grey PNG, 1 x 35845: filling the display with it must take a sliver
+# of its working picture, never grow it (to 84 x 3010980 pixels).
 rows = zlib.compress(bytes(2 * 35845), 9)
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))

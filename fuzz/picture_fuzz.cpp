@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tavrik::PrepareChoices choices = ChoicesOf(data, size);
     tavrik::WorkingPicture picture;
     try {
-        picture = tavrik::ReadWorkingPicture(path, choices.FrameNumber, choices.Frame);
+        picture = tavrik::ReadWorkingPicture(path, choices.FrameNumber);
     } catch (const tavrik::Exception& error) {
         const std::string prefix = "Cannot read the picture \"" + path + "\": ";
         const std::string& message = error.Message();

@@ -26,7 +26,7 @@ TEST(WorkingSize, KeepsSmallPicturesAndShrinksLargeOnesToTheBoundInTheirShape) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.Width) + " x " + std::to_string(row.Height));
-        const PictureSize size = WorkingSize(row.Width, row.Height);
+        const PixelSize size = WorkingSize(row.Width, row.Height);
         const std::int64_t pixels = std::int64_t{size.Width} * size.Height;
         if (row.Expected == Kept) {
             EXPECT_EQ(std::vector<int>({size.Width, size.Height}), std::vector<int>({row.Width, row.Height}));

@@ -41,21 +41,6 @@ TEST(PictureLimits, RefusesWhatWouldPassALimitAndNamesBoth) {
     }
 }
 
-// Filling the display grows a thin picture along its length; one that would
-// grow past 4096 x 3072 pixels' worth is refused before it is read.
-TEST(PictureLimits, RefusesAPictureThatFillingWouldGrowTooFar) {
-    const std::string tail =
-        " pixels on the way, and a picture may grow to at most 4096 x 3072 pixels, or as many in another shape; "
-        "--fit and --stretch frame it without growing it so";
-    EXPECT_EQ(WhyFillingTooLarge(1, 35845),
-              "it is 1 x 35845 pixels, and to fill the display it would grow to 84 x 3010980" + tail);
-    EXPECT_EQ(WhyFillingTooLarge(35845, 1),
-              "it is 35845 x 1 pixels, and to fill the display it would grow to 1720560 x 48" + tail);
-    for (const auto& [width, height] :
-         {std::pair<std::int64_t, std::int64_t>{1, 1700}, {4000, 3000}, {16, 16}, {84, 48}, {65535, 65535}, {0, 5}})
-        EXPECT_EQ(WhyFillingTooLarge(width, height), "") << width << " x " << height;
-}
-
 TEST(PictureLimits, SizesReadAsPeopleWriteThem) {
     EXPECT_EQ(ByteSize(160 << 20), "160 MiB");
     EXPECT_EQ(ByteSize(3 << 19), "1.5 MiB");

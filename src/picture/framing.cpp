@@ -9,7 +9,7 @@
 namespace tavrik {
 namespace {
 
-Placement PlacementOf(PictureSize size, const PrepareChoices& choices) {
+Placement PlacementOf(PixelSize size, const PrepareChoices& choices) {
     double sx = static_cast<double>(kDisplayColumns) / size.Width;
     double sy = static_cast<double>(kDisplayRows) / size.Height;
     if (choices.Frame == Framing::Fit) sx = sy = std::min(sx, sy);

@@ -24,13 +24,13 @@ std::uint32_t NumberAt(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
-PictureSize WorkingSize(int width, int height) {
+PixelSize WorkingSize(int width, int height) {
     const std::int64_t pixels = std::int64_t{width} * height;
     if (pixels <= kWorkingPixels) return {width, height};
     // Shrunk by one factor; rounding down keeps it within the bound. A side
     // that comes to one pixel leaves the other the whole bound.
     const double scale = std::sqrt(static_cast<double>(kWorkingPixels) / static_cast<double>(pixels));
-    PictureSize size{std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+    PixelSize size{std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
     const int most = static_cast<int>(kWorkingPixels);
     if (size.Width == 1) size.Height = std::min(height, most);
     if (size.Height == 1) size.Width = std::min(width, most);
@@ -60,7 +60,7 @@ WorkingPicture WorkingPictureFrom(int width, int height, int frames, const RowBa
         for (int first = 0; first < height; first += rows) take(first, std::min(rows, height - first));
     };
     const auto offset = [&](int row) { return static_cast<std::ptrdiff_t>(row) * width; };
-    const PictureSize size = WorkingSize(width, height);
+    const PixelSize size = WorkingSize(width, height);
     WorkingPicture working;
     working.Frames = frames;
     if (size.Width == width && size.Height == height) {

@@ -29,7 +29,7 @@ inline constexpr std::int64_t kWorkingPixels = std::int64_t{1} << 20;
 // More frames or pages than any file is taken to hold.
 inline constexpr int kMostFrames = 100000;
 
-struct PictureSize {
+struct PixelSize {
     int Width = 0;
     int Height = 0;
 };
@@ -37,7 +37,7 @@ struct PictureSize {
 // The size a picture of `width` x `height` pixels is worked at: itself when
 // it has at most kWorkingPixels, else shrunk to at most that many, each side
 // at least one pixel.
-PictureSize WorkingSize(int width, int height);
+PixelSize WorkingSize(int width, int height);
 
 // One frame of a picture as it is worked from, with how many frames (of an
 // animation) or pages (of a document) the file holds. Where the picture was

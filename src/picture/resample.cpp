@@ -87,13 +87,13 @@ const std::uint8_t* RowStart(const GreyPicture& picture, const Walk& walk, std::
 
 }  // namespace
 
-PictureSize OrientedSize(const GreyPicture& picture, Orientation orientation) {
+PixelSize OrientedSize(const GreyPicture& picture, Orientation orientation) {
     if (orientation.Rotation == 90 || orientation.Rotation == 270) return {picture.Height, picture.Width};
     return {picture.Width, picture.Height};
 }
 
 GreyPicture Oriented(const GreyPicture& picture, Orientation orientation) {
-    const PictureSize size = OrientedSize(picture, orientation);
+    const PixelSize size = OrientedSize(picture, orientation);
     const Walk walk = WalkOf(picture, orientation);
     GreyPicture out{size.Width, size.Height, std::vector<std::uint8_t>(picture.Pixels.size())};
     auto to = out.Pixels.begin();
@@ -104,7 +104,7 @@ GreyPicture Oriented(const GreyPicture& picture, Orientation orientation) {
     return out;
 }
 
-RowResampler::RowResampler(PictureSize size, Placement placement, int width, int height, bool darkest)
+RowResampler::RowResampler(PixelSize size, Placement placement, int width, int height, bool darkest)
     : across_(CellsAlong(width, placement.Left, placement.ScaleX, size.Width)),
       down_(CellsAlong(height, placement.Top, placement.ScaleY, size.Height)),
       sums_(across_.size() * down_.size()),

@@ -15,7 +15,7 @@ struct Orientation {
     bool Mirror = false;
 };
 
-PictureSize OrientedSize(const GreyPicture& picture, Orientation orientation);
+PixelSize OrientedSize(const GreyPicture& picture, Orientation orientation);
 
 // The picture as `orientation` turns it, pixel for pixel.
 GreyPicture Oriented(const GreyPicture& picture, Orientation orientation);
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orie
 // whole. Rows outside FirstRow() to EndRow() may be given; no cell takes them.
 class RowResampler {
 public:
-    RowResampler(PictureSize size, Placement placement, int width, int height, bool darkest);
+    RowResampler(PixelSize size, Placement placement, int width, int height, bool darkest);
 
     std::int64_t FirstRow() const { return firstRow_; }
     std::int64_t EndRow() const { return endRow_; }

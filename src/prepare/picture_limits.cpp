@@ -48,18 +48,4 @@ std::string WhyTooLarge(const PictureClaim& claim) {
     return {};
 }
 
-std::string WhyFillingTooLarge(std::int64_t width, std::int64_t height) {
-    if (width <= 0 || height <= 0) return {};
-    const double scale = std::max(static_cast<double>(kDisplayColumns) / static_cast<double>(width),
-                                  static_cast<double>(kDisplayRows) / static_cast<double>(height));
-    const double grownWidth = std::round(static_cast<double>(width) * scale);
-    const double grownHeight = std::round(static_cast<double>(height) * scale);
-    if (grownWidth * grownHeight <= static_cast<double>(kMaxFilledPixels)) return {};
-    const auto text = [](double n) { return std::to_string(static_cast<long long>(n)); };
-    return "it is " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels, and to fill the display it would grow to " + text(grownWidth) + " x " + text(grownHeight) +
-           " pixels on the way, and a picture may grow to at most 4096 x 3072 pixels, or as many in another "
-           "shape; --fit and --stretch frame it without growing it so";
-}
-
 }  // namespace tavrik

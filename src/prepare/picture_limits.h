@@ -38,16 +38,6 @@ inline constexpr int kMaxReadingSeconds = 10;
 // picture may hold at most 160 MiB at once"); empty when it is within them.
 std::string WhyTooLarge(const PictureClaim& claim);
 
-// To fill the display a picture is scaled until it covers it, then cut: a
-// thin one grows along its length on the way, and a 1 x 35845 one to 84 x
-// 3010980 pixels, seconds and hundreds of MiB of work. What it may grow to.
-inline constexpr std::int64_t kMaxFilledPixels = std::int64_t{4096} * 3072;
-// Why filling the display would grow the picture past that ("it is 1 x 35845
-// pixels, and to fill the display it would grow to 84 x 3010980 pixels on the
-// way, and a picture may grow to at most 4096 x 3072 pixels ..."); empty when
-// it is within it.
-std::string WhyFillingTooLarge(std::int64_t width, std::int64_t height);
-
 // Why a reading stopped at the backstops.
 std::string NeedsTooMuchMemory();  // "it needs more than 256 MiB of memory to be read"
 std::string TakesTooLong();        // "it takes more than 10 s of processor time to be read"

@@ -215,7 +215,7 @@ vips::VImage Load(const Loader& loader, int fd, int page, vips::VOption* options
 // The largest of 1, 2, 4 and 8 that a JPEG or WebP may be shrunk by while it
 // is decoded and still give its working size.
 int ShrinkOnLoad(int width, int height) {
-    const PictureSize working = WorkingSize(width, height);
+    const PixelSize working = WorkingSize(width, height);
     int shrink = 8;
     while (shrink > 1 && (width / shrink < working.Width || height / shrink < working.Height)) shrink /= 2;
     return shrink;
@@ -223,7 +223,7 @@ int ShrinkOnLoad(int width, int height) {
 
 // Refuses a picture whose decoding would pass the limits, from its header,
 // before a pixel is decoded.
-void CheckClaim(const Loader& loader, const vips::VImage& header, int shrink, Framing framing) {
+void CheckClaim(const Loader& loader, const vips::VImage& header, int shrink) {
     PictureClaim claim;
     claim.Format = loader.Format;
     claim.Width = header.width();
@@ -251,8 +251,6 @@ void CheckClaim(const Loader& loader, const vips::VImage& header, int shrink, Fr
         claim.HeldBytesPerPixel = 2 * samples;
     }
     if (const std::string why = WhyTooLarge(claim); !why.empty()) throw Exception(why);
-    if (framing == Framing::Fill)
-        if (const std::string why = WhyFillingTooLarge(claim.Width, claim.Height); !why.empty()) throw Exception(why);
 }
 
 // As a viewer shows it: the turn its EXIF data, or TIFF's own tag, asks for.
@@ -307,14 +305,12 @@ WorkingPicture WorkingOf(const vips::VImage& decoded, int frames) {
 }
 
 // A BMP, decoded by the decoder the window uses.
-WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head, int frameNumber, Framing framing) {
+WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head, int frameNumber) {
     // The decoder refuses a larger one without saying why.
     const auto claim = ClaimedBmpSize({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
     if (claim && claim->Width * claim->Height > kMaxBmpPixels)
         throw Exception("it is " + std::to_string(claim->Width) + " x " + std::to_string(claim->Height) +
                         " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape");
-    if (claim && framing == Framing::Fill)
-        if (const std::string why = WhyFillingTooLarge(claim->Width, claim->Height); !why.empty()) throw Exception(why);
     if (frameNumber > 1) throw NoSuchFrame(1, frameNumber);
     const Bitmap bitmap = ReadBmpFile(path);
     if (bitmap.Empty()) throw Exception("it holds no pixels");
@@ -335,14 +331,14 @@ WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head,
 
 // Any other picture, by libvips' loader for it; JPEG and WebP are shrunk while
 // they are decoded, which keeps a large photo cheap.
-WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view head, int frameNumber, Framing framing) {
+WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view head, int frameNumber) {
     const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
     const int frames = FramesOf(Load(loader, fd.get(), 0));
     if (frameNumber > frames) throw NoSuchFrame(frames, frameNumber);
     const int page = frameNumber - 1;
     const vips::VImage header = Load(loader, fd.get(), page);
     const int shrink = ShrinkOnLoad(header.width(), header.height());
-    CheckClaim(loader, header, shrink, framing);
+    CheckClaim(loader, header, shrink);
     vips::VOption* options = vips::VImage::option();
     if (shrink > 1 && std::strcmp(loader.Format, "JPEG") == 0) options->set("shrink", shrink);
     if (shrink > 1 && std::strcmp(loader.Format, "WebP") == 0) options->set("scale", 1.0 / shrink);
@@ -355,14 +351,14 @@ Exception PictureError(const std::string& path, const std::string& why) {
     return Exception("Cannot read the picture \"" + path + "\": " + why);
 }
 
-WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, Framing framing) {
+WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber) {
     StartImaging();
     TakeFirstWarning();
     const FileDescriptor fd(OpenRegularFile(path));
     try {
         const std::string head = Head(fd.get());
-        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber, framing);
-        return LoadedWorkingPicture(fd, head, frameNumber, framing);
+        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber);
+        return LoadedWorkingPicture(fd, head, frameNumber);
     } catch (const vips::VError& error) {
         vips_error_clear();
         const std::string reason = Reason(error.what(), TakeFirstWarning());

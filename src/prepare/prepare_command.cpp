@@ -21,13 +21,12 @@ namespace {
 
 // Whatever the file holds, reading it ends within the limits; past them the
 // process ends, before anything is written. False when it failed, reported.
-bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumber, Framing framing,
-                      WorkingPicture& picture) {
+bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumber, WorkingPicture& picture) {
     const auto line = [&](const std::string& why) {
         return OneLine(ErrorBoxText(PictureError(path, why).Message())) + "\n";
     };
     const ReadingLimits limits(kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()), line(NeedsTooMuchMemory()));
-    return steps.Run(path, [&] { picture = ReadWorkingPicture(path, frameNumber, framing); });
+    return steps.Run(path, [&] { picture = ReadWorkingPicture(path, frameNumber); });
 }
 
 // NAME.bmp's bitmap of frame n: NAME-01.bmp, NAME-02.bmp ...
@@ -43,7 +42,7 @@ std::string FrameBitmapName(const std::string& output, int n) {
 ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, std::ostream& err) {
     PrepareChoices choices = request.Choices;
     WorkingPicture picture;
-    if (!ReadWithinLimits(steps, request.Picture, 1, choices.Frame, picture)) return ExitStatus::Failed;
+    if (!ReadWithinLimits(steps, request.Picture, 1, picture)) return ExitStatus::Failed;
     const int frames = picture.Frames;
     if (frames > kImagesPerListing) {
         steps.Fail(request.Picture, "The picture \"" + request.Picture + "\" holds " + std::to_string(frames) +
@@ -58,7 +57,7 @@ ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, st
     std::vector<std::string> bitmaps;
     for (int n = 1; n <= frames; ++n) {
         choices.FrameNumber = n;
-        if (n > 1 && !ReadWithinLimits(steps, request.Picture, n, choices.Frame, picture)) return ExitStatus::Failed;
+        if (n > 1 && !ReadWithinLimits(steps, request.Picture, n, picture)) return ExitStatus::Failed;
         bitmaps.push_back(PreparedBitmapFile(PreparedDots(picture, choices)));
     }
     std::vector<std::unique_ptr<StagedFile>> staged;
@@ -79,8 +78,7 @@ ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& r
     if (request.EachFrame) return PrepareEachFrame(steps, request, err);
     if (!steps.Run("", [&] { RefuseOutputAmongInputs(request.Output, {request.Picture}); })) return ExitStatus::Failed;
     WorkingPicture picture;
-    if (!ReadWithinLimits(steps, request.Picture, request.Choices.FrameNumber, request.Choices.Frame, picture))
-        return ExitStatus::Failed;
+    if (!ReadWithinLimits(steps, request.Picture, request.Choices.FrameNumber, picture)) return ExitStatus::Failed;
     const std::string bitmap = PreparedBitmapFile(PreparedDots(picture, request.Choices));
     return ExitStatusOf(steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); }));
 }
@@ -89,7 +87,7 @@ ExitStatus WriteWorkingPicture(const std::string& executable, const std::string&
                                std::ostream& err) {
     StepRunner steps(executable, err);
     WorkingPicture working;
-    if (!ReadWithinLimits(steps, picture, frameNumber, Framing::Fit, working)) return ExitStatus::Failed;
+    if (!ReadWithinLimits(steps, picture, frameNumber, working)) return ExitStatus::Failed;
     const std::string bytes = EncodeWorkingPicture(working);
     return ExitStatusOf(steps.Run("", [&] { WriteOutput(kStandardStream, bytes); }));
 }

@@ -177,17 +177,14 @@ class HostilePictures(FolderCase):
                 self.assertNothingLeft([name])
                 os.remove(self.path(name))
 
-    def test_a_thin_picture_that_filling_would_grow_is_refused_before_it_is_read(self):
-        # 1 KB of PNG, which --fill would grow to 84 x 3010980 pixels on the way.
+    def test_a_thin_picture_fills_the_display_without_growing(self):
+        # 1 KB of PNG: filling the display covers it with 84 x 48 dots of a
+        # sliver of it, worked from its working picture, never grown whole.
         thin = self.write("thin.png", png(1, 35845, 8, 0, zlib.compress(bytes(2 * 35845))))
-        self.assertRefused("thin.png", self.prepare("thin.png", "--fill"),
-                           "it is 1 x 35845 pixels, and to fill the display it would grow to 84 x 3010980 pixels "
-                           "on the way, and a picture may grow to at most 4096 x 3072 pixels, or as many in "
-                           "another shape; --fit and --stretch frame it without growing it so")
-        self.assertNothingLeft(["thin.png"])
-        for framing in ("--fit", "--stretch"):
+        for framing in ("--fill", "--fit", "--stretch"):
             with self.subTest(framing):
                 self.assertEqual(self.prepare(thin, framing).returncode, 0)
+        self.assertNothingLeft(["thin.png", "out.bmp"])
 
     def test_a_real_large_picture_is_read_within_the_bounds(self):
         big = self.write("big.png", striped_png(30000, 30000))

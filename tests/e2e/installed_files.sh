@@ -10,7 +10,7 @@ entry=$prefix/share/applications/tavrik.desktop
 desktop-file-validate "$entry"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
 icon_name=$(sed -n 's/^Icon=//p' "$entry")
-grep -q '^Exec=[^ ]* %f$' "$entry" && grep -q '^MimeType=image/bmp;.*text/plain;$' "$entry" ||
+grep -q '^Exec=[^ ]* %f$' "$entry" && grep -q '^MimeType=image/bmp;.*text/plain;.*image/png;.*image/jpeg;' "$entry" ||
     fail "the menu entry does not hand the window a file of the kinds it opens"
 for file in "$prefix/bin/$exec_name" "$prefix/bin/tavrik-cli"; do
     [ -x "$file" ] || fail "not installed or not executable: $file"
