@@ -94,15 +94,6 @@ std::string DefaultName(OutputForm form, const char* stem) {
     return std::string(stem) + ".hex";
 }
 
-// Refuses a bitmap whose listing would not show its picture; true when the
-// display will show it inverted.
-bool RefuseMisreadBitmap(const std::string& file, const BitmapFit& fit) {
-    if (!fit.Misreads.empty())
-        throw Exception("Cannot convert " + MisreadWords(file, fit.Misreads) +
-                        ", or give --as-is to take its bytes as the window does");
-    return fit.ShownInverted;
-}
-
 // Opens a bitmap and adds it, as Open and ADD do. It is read once: the check
 // and Open see the same bytes, and nothing is written before the last bitmap
 // is in. --as-is takes the bytes as they are meant, without a word.
@@ -118,12 +109,12 @@ bool AddBitmap(Driver& driver, const ConvertRequest& request, const std::string&
     // that no two pictures are held at once; else it takes that picture.
     const auto refuseMisread = [&] {
         form.Image1.Picture = TPicture();
-        RefuseMisreadBitmap(file, FitOfBitmap(file));
+        RefuseMisread(file, FitOfBitmap(file));
     };
     if (!driver.OpenBitmap(file, check ? refuseMisread : std::function<void()>())) return false;
     bool inverted = false;
     if (check && !driver.Run(file, [&] {
-            inverted = RefuseMisreadBitmap(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
+            inverted = RefuseMisread(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
         }))
         return false;
     if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";

@@ -118,7 +118,8 @@ std::string CommentSafe(const std::string& text) {
 
 std::string GuardOfName(const std::string& name) {
     std::string guard = "TAVRIK_" + name + "_H";
-    std::ranges::transform(guard, guard.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(guard.begin(), guard.end(), guard.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return guard;
 }
 

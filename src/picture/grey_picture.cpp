@@ -31,7 +31,10 @@ PictureSize WorkingSize(int width, int height) {
     const double scale = std::sqrt(static_cast<double>(kWorkingPixels) / static_cast<double>(pixels));
     PictureSize size{std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
     while (std::int64_t{size.Width} * size.Height > kWorkingPixels) {
-        if (size.Width >= size.Height) --size.Width; else --size.Height;
+        if (size.Width >= size.Height)
+            --size.Width;
+        else
+            --size.Height;
     }
     return size;
 }
@@ -70,8 +73,8 @@ WorkingPicture DecodeWorkingPicture(std::string_view bytes) {
     const std::uint32_t width = NumberAt(bytes, 4), height = NumberAt(bytes, 8), frames = NumberAt(bytes, 12),
                         darkest = NumberAt(bytes, 16);
     const std::uint64_t pixels = std::uint64_t{width} * height;
-    if (width == 0 || height == 0 || frames == 0 || darkest > 1 || pixels > kWorkingPixels ||
-        frames > kMostFrames || bytes.size() - kHeaderBytes != pixels * (1 + darkest))
+    if (width == 0 || height == 0 || frames == 0 || darkest > 1 || pixels > kWorkingPixels || frames > kMostFrames ||
+        bytes.size() - kHeaderBytes != pixels * (1 + darkest))
         throw Exception("The picture reader gave a damaged picture");
     WorkingPicture picture;
     picture.Frames = static_cast<int>(frames);
@@ -81,7 +84,7 @@ WorkingPicture DecodeWorkingPicture(std::string_view bytes) {
                                                      bytes.begin() + static_cast<std::ptrdiff_t>(at + pixels))};
     };
     picture.Picture = pixelsFrom(kHeaderBytes);
-    if (darkest != 0) picture.Darkest = pixelsFrom(kHeaderBytes + pixels);
+    if (darkest != 0) picture.Darkest = pixelsFrom(kHeaderBytes + static_cast<std::size_t>(pixels));
     return picture;
 }
 
