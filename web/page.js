@@ -75,7 +75,17 @@ function download(result) {
 
 const extension = (name) => name.slice(name.lastIndexOf('.') >= 0 ? name.lastIndexOf('.') : name.length);
 
+// The page is busy while a file is read and handed to the core.
 async function openFile(file) {
+  document.body.setAttribute('aria-busy', 'true');
+  try {
+    await openByExtension(file);
+  } finally {
+    document.body.setAttribute('aria-busy', 'false');
+  }
+}
+
+async function openByExtension(file) {
   $('message').textContent = '';
   const ext = extension(file.name);
   if (!['.bmp', '.txt', '.hex'].includes(ext)) return openPicture(file);

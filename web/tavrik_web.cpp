@@ -15,6 +15,7 @@
 
 #include "app/tavrik.h"
 #include "cli/check.h"
+#include "cli/listing_file.h"
 #include "cli/output_forms.h"
 #include "cli/text_head.h"
 #include "cli/text_report.h"
@@ -339,8 +340,7 @@ private:
     void OpenListing(const std::string& name) {
         std::ostringstream err;
         HexFile file;
-        if (StepRunner(kProgram, err).Run(name, [&] { file = ReadHex(ReadWholeFile(name)); }))
-            listingView_ = ViewOf(name, file);
+        if (StepRunner(kProgram, err).Run(name, [&] { file = ReadHexFile(name); })) listingView_ = ViewOf(name, file);
         message_ = err.str();
     }
 
