@@ -266,7 +266,6 @@ test('bitmaps opened and dropped, added and saved, as tavrik-cli image lists the
     assert.equal(got.name, name);
     assert.deepEqual(got.bytes, runCli(['image', '--format', form], [plain, inverted]).output(name), name);
   }
-  if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
 });
 
 test('bitmaps tavrik-cli image refuses are refused in its words, and the page goes on', async () => {
@@ -376,6 +375,13 @@ test('a picture is prepared as tavrik-cli prepare frames it, redrawn at once, an
     const saved = await download('SAVE');
     const ours = saved.bytes.toString().split('\r\n').slice(-34).join('\r\n');  // the batch SAVE just closed
     assertLike(listingDots(ours), reference(scene, frame), frame);
+  }
+  if (screenshot) {
+    await page.click('input[name=frame][value=fill]');
+    await page.select('select[name=dither]', 'atkinson');
+    await page.screenshot({ path: screenshot, fullPage: true });
+    await page.click('input[name=frame][value=fit]');
+    await page.select('select[name=dither]', 'none');
   }
   // Exact greys, one a band, come through the browser's decoder and the core's grey unchanged.
   const values = Array.from({ length: WIDTH }, (_, c) => Math.min(255, 25 * Math.floor((c * 11) / WIDTH)));
