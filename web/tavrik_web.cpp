@@ -243,8 +243,10 @@ public:
         dots_ = picture_.Prepare(given, opened_, PreparedName(), command);
         DotPicture picture;
         for (int r = 0; r < kDisplayRows; ++r)
-            for (int c = 0; c < kDisplayColumns; ++c)
-                picture.Set(c, r, dots_[static_cast<std::size_t>(r * kDisplayColumns + c)]);
+            for (int c = 0; c < kDisplayColumns; ++c) {
+                const int at = r * kDisplayColumns + c;
+                picture.Set(c, r, dots_[static_cast<std::size_t>(at)]);
+            }
         prepared_ = DotsDrawn(picture);
         val out = DrawingValue(prepared_);
         out.set("command", command);

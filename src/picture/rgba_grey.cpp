@@ -50,7 +50,7 @@ GreyPicture GreyOfRgba(int width, int height, std::span<const std::uint8_t> rgba
         const auto step = static_cast<std::size_t>(std::clamp(static_cast<int>(y), 0, 254));
         const double level =
             curves.ToLevel[step] + (curves.ToLevel[step + 1] - curves.ToLevel[step]) * (y - static_cast<double>(step));
-        grey.Pixels[i] = static_cast<std::uint8_t>(level + 0.5);
+        grey.Pixels[i] = static_cast<std::uint8_t>(std::lround(level));
     }
     return grey;
 }
