@@ -39,6 +39,7 @@ let browser;
 let page;
 let cdp;
 const requests = [];
+const consoleErrors = [];  // a request the policy blocked among them
 
 // ---- files, and what tavrik-cli makes of them
 
@@ -134,7 +135,9 @@ function assertLike(dots, expected, what) {
 // ---- the page
 
 function serve() {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+  const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  };
   return http.createServer((request, response) => {
     const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
     const at = path.join(site, path.normalize(name));
@@ -150,6 +153,7 @@ function serve() {
 async function load() {
   page = await browser.newPage();
   page.on('request', (request) => requests.push(request.url()));
+  page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
   page.on('pageerror', (error) => assert.fail(`the page raised ${error.message}`));
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => !document.getElementById('open').disabled);
@@ -429,8 +433,9 @@ test('a picture too large is refused from its header before the browser decodes 
   assert.equal(await disabled('ADD'), false);
 });
 
-test('no request left the page\'s origin', () => {
+test('no request left the page\'s origin, and the page reported no error', () => {
   const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('blob:'));
   assert.deepEqual(elsewhere, []);
   assert.ok(requests.length > 0);
+  assert.deepEqual(consoleErrors, []);
 });
