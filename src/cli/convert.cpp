@@ -94,47 +94,6 @@ std::string DefaultName(OutputForm form, const char* stem) {
     return std::string(stem) + ".hex";
 }
 
-// The data of a listing the form has just built in its listing pane, read back
-// from the very text a SAVE would write.
-HexBatch ListedBatch(const TTavrik& form) {
-    HexFile file = ReadHex(form.RichEdit2.FileBytes());
-    if (file.Batches.size() != 1)
-        throw Exception("The listing holds " + std::to_string(file.Batches.size()) + " batches, not 1");
-    return std::move(file.Batches.front());
-}
-
-constexpr int kImageBytesPerLine = 12;
-static_assert(kDisplayColumns % kImageBytesPerLine == 0);
-const CHeaderStyle kImageHeader{
-    "Display images made by tavrik-cli for the 84 x 48 dot display:\n"
-    " * 6 banks of 84 column bytes each, bit 0 of a byte its top dot.",
-    "TAVRIK_IMAGES_H",
-    "tavrik_image",
-    "image",
-    true,
-    kImageBytesPerLine,
-    kDisplayColumns / kImageBytesPerLine,  // the lines of a bank
-    "bank"};
-const CHeaderStyle kTextHeader{
-    "The text image made by tavrik-cli for the 84 x 48 dot display:\n"
-    " * the display codes of the text, then 0xFF to the end.",
-    "TAVRIK_TEXT_H",
-    "tavrik_text",
-    "text image",
-    false,
-    kRecordBytes,  // a line a record of the listing
-    0,
-    ""};
-
-// Refuses a bitmap whose listing would not show its picture; true when the
-// display will show it inverted.
-bool RefuseMisreadBitmap(const std::string& file, const BitmapFit& fit) {
-    if (!fit.Misreads.empty())
-        throw Exception("Cannot convert " + MisreadWords(file, fit.Misreads) +
-                        ", or give --as-is to take its bytes as the window does");
-    return fit.ShownInverted;
-}
-
 // Opens a bitmap and adds it, as Open and ADD do. It is read once: the check
 // and Open see the same bytes, and nothing is written before the last bitmap
 // is in. --as-is takes the bytes as they are meant, without a word.
@@ -150,12 +109,12 @@ bool AddBitmap(Driver& driver, const ConvertRequest& request, const std::string&
     // that no two pictures are held at once; else it takes that picture.
     const auto refuseMisread = [&] {
         form.Image1.Picture = TPicture();
-        RefuseMisreadBitmap(file, FitOfBitmap(file));
+        RefuseMisread(file, FitOfBitmap(file));
     };
     if (!driver.OpenBitmap(file, check ? refuseMisread : std::function<void()>())) return false;
     bool inverted = false;
     if (check && !driver.Run(file, [&] {
-            inverted = RefuseMisreadBitmap(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
+            inverted = RefuseMisread(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
         }))
         return false;
     if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
@@ -169,16 +128,7 @@ std::string OutputName(const ConvertRequest& request, const char* stem, const st
     return request.Form == OutputForm::Hex ? listingName : DefaultName(request.Form, stem);
 }
 
-// The bytes of the blocks in the chosen form other than hex.
-std::string BlockBytes(const ConvertRequest& request, const std::vector<DataBlock>& blocks, CHeaderStyle style) {
-    if (request.Form == OutputForm::Binary) return RawBytes(blocks);
-    style.Progmem = request.Progmem;
-    if (!request.CName.empty()) {
-        style.ArrayPrefix = request.CName;
-        style.Guard = GuardOfName(request.CName);
-    }
-    return CHeader(blocks, style);
-}
+FormChoice FormOf(const ConvertRequest& request) { return {request.Form, request.Progmem, request.CName}; }
 
 // The name a step's errors are reported with: standard output has none.
 std::string StepName(const std::string& output) { return output == kStandardStream ? "" : output; }
@@ -234,13 +184,7 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
     const bool done = driver.Run(StepName(output), [&] {
         CloseImageListing(form.State, form.RichEdit2);  // as SAVE closes the batch
         if (request.Form == OutputForm::Hex) return void(bytes = form.RichEdit2.FileBytes());  // what SAVE writes
-        const HexBatch batch = ListedBatch(form);
-        const std::vector<ListedImage> images = ImagesOf(batch);
-        std::vector<DataBlock> blocks;
-        for (std::size_t i = 0; i < images.size(); ++i)
-            blocks.push_back(
-                {request.Files.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
-        bytes = BlockBytes(request, blocks, kImageHeader);
+        bytes = ImagesInForm(form.RichEdit2.FileBytes(), request.Files, FormOf(request));
     });
     return ExitStatusOf(done && Deliver(driver, request, output, bytes, rule));
 }
@@ -283,11 +227,7 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
     const bool done = driver.Run(StepName(output), [&] {
         BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);                          // as SAVE builds it
         if (request.Form == OutputForm::Hex) return void(bytes = form.RichEdit2.FileBytes());  // what SAVE writes
-        HexBatch batch = ListedBatch(form);
-        if (batch.Segments.size() != 1) throw Exception("The text listing is not one run of bytes");
-        HexSegment& segment = batch.Segments.front();
-        const std::vector<DataBlock> blocks{{request.Files.front(), segment.Start, std::move(segment.Bytes)}};
-        bytes = BlockBytes(request, blocks, kTextHeader);
+        bytes = TextInForm(form.RichEdit2.FileBytes(), request.Files.front(), FormOf(request));
     });
     return ExitStatusOf(done && Deliver(driver, request, output, bytes, rule));
 }

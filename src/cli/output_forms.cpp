@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "display/geometry.h"
+#include "hex/format.h"
 #include "hex/listed_images.h"
 #include "hex/reader.h"
+#include "toolkit/errors.h"
+#include "toolkit/runtime.h"
 
 namespace tavrik {
 namespace {
@@ -47,6 +51,47 @@ void AppendArray(std::string& out, const DataBlock& block, const std::string& na
     out += "};\n";
 }
 
+// The one batch of a listing, read back from the very text a SAVE writes.
+HexBatch OneBatchOf(std::string_view listing) {
+    HexFile file = ReadHex(listing);
+    if (file.Batches.size() != 1)
+        throw Exception("The listing holds " + std::to_string(file.Batches.size()) + " batches, not 1");
+    return std::move(file.Batches.front());
+}
+
+constexpr int kImageBytesPerLine = 12;
+static_assert(kDisplayColumns % kImageBytesPerLine == 0);
+const CHeaderStyle kImageHeader{
+    "Display images made by tavrik-cli for the 84 x 48 dot display:\n"
+    " * 6 banks of 84 column bytes each, bit 0 of a byte its top dot.",
+    "TAVRIK_IMAGES_H",
+    "tavrik_image",
+    "image",
+    true,
+    kImageBytesPerLine,
+    kDisplayColumns / kImageBytesPerLine,  // the lines of a bank
+    "bank"};
+const CHeaderStyle kTextHeader{
+    "The text image made by tavrik-cli for the 84 x 48 dot display:\n"
+    " * the display codes of the text, then 0xFF to the end.",
+    "TAVRIK_TEXT_H",
+    "tavrik_text",
+    "text image",
+    false,
+    kRecordBytes,  // a line a record of the listing
+    0,
+    ""};
+
+std::string BlockBytes(const std::vector<DataBlock>& blocks, const FormChoice& form, CHeaderStyle style) {
+    if (form.Form == OutputForm::Binary) return RawBytes(blocks);
+    style.Progmem = form.Progmem;
+    if (!form.CName.empty()) {
+        style.ArrayPrefix = form.CName;
+        style.Guard = GuardOfName(form.CName);
+    }
+    return CHeader(blocks, style);
+}
+
 }  // namespace
 
 std::string RawBytes(const std::vector<DataBlock>& blocks) {
@@ -73,7 +118,8 @@ std::string CommentSafe(const std::string& text) {
 
 std::string GuardOfName(const std::string& name) {
     std::string guard = "TAVRIK_" + name + "_H";
-    std::ranges::transform(guard, guard.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(guard.begin(), guard.end(), guard.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return guard;
 }
 
@@ -103,6 +149,23 @@ std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& st
     }
     out += "\n#endif\n";
     return out;
+}
+
+std::string ImagesInForm(std::string_view listing, const std::vector<std::string>& sources, const FormChoice& form) {
+    const HexBatch batch = OneBatchOf(listing);
+    const std::vector<ListedImage> images = ImagesOf(batch);
+    std::vector<DataBlock> blocks;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        blocks.push_back({sources.at(i), images[i].Address, {images[i].Bytes.begin(), images[i].Bytes.end()}});
+    return BlockBytes(blocks, form, kImageHeader);
+}
+
+std::string TextInForm(std::string_view listing, const std::string& source, const FormChoice& form) {
+    HexBatch batch = OneBatchOf(listing);
+    if (batch.Segments.size() != 1) throw Exception("The text listing is not one run of bytes");
+    HexSegment& segment = batch.Segments.front();
+    const std::vector<DataBlock> blocks{{source, segment.Start, std::move(segment.Bytes)}};
+    return BlockBytes(blocks, form, kTextHeader);
 }
 
 }  // namespace tavrik

@@ -47,4 +47,18 @@ std::string CNameFault(std::string_view name);
 // Text safe to put inside a C block comment: no "*/" or "/*", no control characters.
 std::string CommentSafe(const std::string& text);
 
+// A listing's form other than hex, with the header's choices.
+struct FormChoice {
+    OutputForm Form = OutputForm::Binary;
+    bool Progmem = false;  // a C header's arrays in AVR flash
+    std::string CName;     // a C header's names; empty: the form's own
+};
+
+// The display images of the one batch of an image listing's text, in `form`,
+// the i-th image from sources[i]. Raises Exception for a listing of another
+// number of batches.
+std::string ImagesInForm(std::string_view listing, const std::vector<std::string>& sources, const FormChoice& form);
+// The text image of a text listing's text, in `form`, from `source`.
+std::string TextInForm(std::string_view listing, const std::string& source, const FormChoice& form);
+
 }  // namespace tavrik

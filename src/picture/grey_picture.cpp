@@ -108,7 +108,7 @@ WorkingPicture DecodeWorkingPicture(std::string_view bytes) {
                                                      bytes.begin() + static_cast<std::ptrdiff_t>(at + pixels))};
     };
     picture.Picture = pixelsFrom(kHeaderBytes);
-    if (darkest != 0) picture.Darkest = pixelsFrom(kHeaderBytes + pixels);
+    if (darkest != 0) picture.Darkest = pixelsFrom(kHeaderBytes + static_cast<std::size_t>(pixels));
     return picture;
 }
 

@@ -115,6 +115,13 @@ std::string MisreadWords(std::string_view file, std::string_view misreads) {
            std::to_string(kDisplayRows) + " one-bit bitmap of it with " + PrepareCommand(file);
 }
 
+bool RefuseMisread(const std::string& file, const BitmapFit& fit) {
+    if (!fit.Misreads.empty())
+        throw Exception("Cannot convert " + MisreadWords(file, fit.Misreads) +
+                        ", or give --as-is to take its bytes as the window does");
+    return fit.ShownInverted;
+}
+
 std::string ShownInvertedWords(std::string_view file) {
     return "the display shows it inverted: its palette makes its dark pixels clear bits, and a set bit is a dark "
            "dot; to have it shown as a viewer shows it, make it with " +

@@ -43,6 +43,11 @@ std::string PrepareCommand(std::string_view file);
 // bitmap of it with \"tavrik-cli prepare FILE -o NEW.bmp\"", without a period.
 std::string MisreadWords(std::string_view file, std::string_view misreads);
 
+// Raises image's refusal of a bitmap whose listing would not show its
+// picture ("Cannot convert \"FILE\": ..., or give --as-is ..."); else true
+// when the display shows it inverted.
+bool RefuseMisread(const std::string& file, const BitmapFit& fit);
+
 // What image warns of and preview adds to its verdict when a bitmap's palette
 // makes its dark pixels clear bits: "the display shows it inverted: ...", with
 // the command that mends it.

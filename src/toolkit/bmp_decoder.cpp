@@ -174,7 +174,7 @@ Palette ReadPalette(Bytes file, const Header& h, std::size_t& end) {
     const std::size_t entry = h.size == kCoreHeaderSize ? kCorePaletteEntrySize : kPaletteEntrySize;
     Need(file, end, count * entry);
 
-    Palette palette(count);
+    Palette palette(static_cast<std::size_t>(count));  // at most 256
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = file.data() + end + i * entry;
         palette[i] = kOpaqueBlack | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];

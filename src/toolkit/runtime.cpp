@@ -81,9 +81,15 @@ std::string ExpandFileName(std::string_view path) {
     return ec ? std::string(path) : absolute.string();
 }
 
+namespace {
+// strerror_r as glibc has it returns the text; as POSIX and musl have it, it fills the buffer.
+[[maybe_unused]] const char* ErrorTextOf(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* ErrorTextOf(int, const char* buffer) { return buffer; }
+}  // namespace
+
 std::string OsErrorText(int errnoValue) {
-    char buffer[256];
-    std::string text = ::strerror_r(errnoValue, buffer, sizeof buffer);
+    char buffer[256] = "";
+    std::string text = ErrorTextOf(::strerror_r(errnoValue, buffer, sizeof buffer), buffer);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' || text.back() == '.'))
         text.pop_back();
     return text;

@@ -70,7 +70,7 @@ Target CheckTarget(const std::string& fullPath) {
 std::string TemporaryName() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[6] = {};
-    if (::getrandom(random, sizeof random, 0) != sizeof random) {
+    if (::getentropy(random, sizeof random) != 0) {
         const auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::clock());
         for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
     }

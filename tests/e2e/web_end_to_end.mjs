@@ -1,0 +1,441 @@
+// The web page in headless Chromium, driven as a user drives it: files chosen
+// with Open or dropped on the page, ADD, SAVE and the other downloads clicked,
+// a text typed into. What the page downloads and says is compared byte for
+// byte with what tavrik-cli writes and prints for the same files; a prepared
+// picture's dots with ImageMagick's framing of it, as prepare's own test does.
+// No request may leave the page's origin. Prints the load's size and times.
+//
+//   node tests/e2e/web_end_to_end.mjs SITE TAVRIK_CLI [--screenshot PNG]
+//
+// SITE is the built page (build/web); puppeteer-core is taken from
+// build/web-tools beside it, Chromium from /usr/bin/chromium (TAVRIK_CHROMIUM).
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+const [site, cli] = process.argv.slice(2, 4).map((p) => path.resolve(p));
+const screenshotAt = process.argv.indexOf('--screenshot');
+const screenshot = screenshotAt > 0 ? path.resolve(process.argv[screenshotAt + 1]) : null;
+const require = createRequire(path.join(site, '..', 'web-tools', 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+const WIDTH = 84;
+const HEIGHT = 48;
+const MOST_FIRST_LOAD = 1.5e6;  // bytes
+const MOST_READY_MS = 1000;
+const MOST_REDRAW_MS = 30;
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrik-web-'));
+const downloads = path.join(work, 'downloads');
+fs.mkdirSync(downloads);
+let server;
+let origin;
+let browser;
+let page;
+let cdp;
+const requests = [];
+const consoleErrors = [];  // a request the policy blocked among them
+
+// ---- files, and what tavrik-cli makes of them
+
+function file(name, bytes) {
+  const at = path.join(work, name);
+  fs.writeFileSync(at, bytes);
+  return at;
+}
+
+function convert(...args) {
+  execFileSync('convert', args);
+}
+
+// tavrik-cli run in a folder of its own on copies of the files, named as the
+// page names them, so that its words name them alike.
+function runCli(args, files) {
+  const folder = fs.mkdtempSync(path.join(work, 'cli-'));
+  for (const f of files) fs.copyFileSync(f, path.join(folder, path.basename(f)));
+  const result = spawnSync(cli, [...args, ...files.map((f) => path.basename(f))], { cwd: folder });
+  const output = (name) => (fs.existsSync(path.join(folder, name)) ? fs.readFileSync(path.join(folder, name)) : null);
+  return { status: result.status, stdout: result.stdout.toString(), stderr: result.stderr.toString(), output };
+}
+
+// The usual 638-byte bitmap, palette entry 0 white: what prepare writes.
+function oneBitBitmap(seed) {
+  const le = (value, size) => {
+    const b = Buffer.alloc(size);
+    b.writeUIntLE(value, 0, size);
+    return b;
+  };
+  const header = Buffer.concat([Buffer.from('BM'), le(638, 4), le(0, 4), le(62, 4), le(40, 4), le(WIDTH, 4),
+    le(HEIGHT, 4), le(1, 2), le(1, 2), le(0, 4), le(576, 4), Buffer.alloc(16),
+    Buffer.from([0xff, 0xff, 0xff, 0, 0, 0, 0, 0])]);
+  const rows = Buffer.alloc(576, 0);
+  for (let i = 0; i < 576; ++i) rows[i] = (seed * 37 + i * 11) & 0xff;
+  return Buffer.concat([header, rows]);
+}
+
+// ImageMagick's bilevel bitmap of a PBM: palette entry 0 black, which the display shows inverted.
+function imageMagickBitmap(name, width, height) {
+  const bits = [];
+  for (let r = 0; r < height; ++r) for (let c = 0; c < width; ++c) bits.push((r * 7 + c * 3) % 5 < 2 ? 1 : 0);
+  const pbm = file(`${name}.pbm`, `P1\n${width} ${height}\n${bits.join(' ')}\n`);
+  const at = path.join(work, name);
+  convert(pbm, '-type', 'bilevel', `BMP3:${at}`);
+  return at;
+}
+
+// The dots of a listing's first display image, top row first.
+function listingDots(hex) {
+  const bytes = [];
+  for (const line of hex.toString().split(/\r?\n/)) {
+    if (!line.startsWith(':') || line.slice(7, 9) !== '00') continue;
+    const count = Number.parseInt(line.slice(1, 3), 16);
+    for (let i = 0; i < count; ++i) bytes.push(Number.parseInt(line.slice(9 + 2 * i, 11 + 2 * i), 16));
+  }
+  return Array.from({ length: HEIGHT }, (_, r) =>
+    Array.from({ length: WIDTH }, (_, c) => ((bytes[(r >> 3) * WIDTH + c] >> (r & 7)) & 1) === 1));
+}
+
+// ImageMagick's framing of a picture on white, thresholded on its grey (1 = black).
+const FRAMES = {
+  fit: ['-resize', '84x48', '-gravity', 'center', '-extent', '84x48'],
+  fill: ['-resize', '84x48^', '-gravity', 'center', '-extent', '84x48'],
+  stretch: ['-resize', '84x48!'],
+};
+function reference(picture, frame) {
+  const out = execFileSync('convert', [picture, '-background', 'white', '-flatten', ...FRAMES[frame],
+    '-colorspace', 'Gray', '-threshold', '50%', '-compress', 'none', 'pbm:-']).toString().split(/\s+/);
+  const bits = out.slice(3).join('');
+  return Array.from({ length: HEIGHT }, (_, r) => Array.from({ length: WIDTH }, (_, c) => bits[r * WIDTH + c] === '1'));
+}
+
+// As prepare's test judges its dots against ImageMagick's: none may differ where
+// the reference is the same all round, and few in all.
+function assertLike(dots, expected, what) {
+  let differing = 0;
+  const bad = [];
+  for (let r = 0; r < HEIGHT; ++r) {
+    for (let c = 0; c < WIDTH; ++c) {
+      if (dots[r][c] === expected[r][c]) continue;
+      ++differing;
+      const around = new Set();
+      for (let y = Math.max(r - 1, 0); y < Math.min(r + 2, HEIGHT); ++y)
+        for (let x = Math.max(c - 1, 0); x < Math.min(c + 2, WIDTH); ++x) around.add(expected[y][x]);
+      if (around.size === 1) bad.push([c, r]);
+    }
+  }
+  assert.deepEqual(bad, [], `${what}: dots that differ away from any edge`);
+  assert.ok(differing < 0.06 * WIDTH * HEIGHT, `${what}: ${differing} dots differ`);
+}
+
+// ---- the page
+
+function serve() {
+  const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  };
+  return http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+    const at = path.join(site, path.normalize(name));
+    if (!at.startsWith(site + path.sep) || !fs.existsSync(at)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(at)] ?? 'application/octet-stream' });
+    response.end(fs.readFileSync(at));
+  });
+}
+
+async function load() {
+  page = await browser.newPage();
+  page.on('request', (request) => requests.push(request.url()));
+  page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
+  page.on('pageerror', (error) => assert.fail(`the page raised ${error.message}`));
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => !document.getElementById('open').disabled);
+}
+
+const text = (selector) => page.$eval(selector, (e) => e.textContent);
+const value = (selector) => page.$eval(selector, (e) => e.value);
+const disabled = (name) => page.$eval(`::-p-aria(${name})`, (e) => e.disabled);
+const click = (name) => page.click(`::-p-aria(${name})`);
+
+async function choose(at) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), click('Open')]);
+  await chooser.accept([at]);
+  await settle();
+}
+
+// A file dropped anywhere on the page, as a file manager drops it.
+async function drop(at) {
+  const bytes = fs.readFileSync(at).toString('base64');
+  await page.evaluate((name, data) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+    document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, path.basename(at), bytes);
+  await settle();
+}
+
+// The page reads a file asynchronously, busy until the core has it.
+async function settle() {
+  await page.waitForFunction(() => document.body.getAttribute('aria-busy') === 'false');
+  await page.evaluate(() => document.body.removeAttribute('aria-busy'));
+}
+
+// What a click downloads, once Chromium has written it.
+async function download(button) {
+  const begun = new Promise((resolve) => cdp.once('Browser.downloadWillBegin', resolve));
+  const done = new Promise((resolve) => {
+    const listen = (event) => {
+      if (event.state !== 'completed') return;
+      cdp.off('Browser.downloadProgress', listen);
+      resolve(event.guid);
+    };
+    cdp.on('Browser.downloadProgress', listen);
+  });
+  await click(button);
+  const { guid, suggestedFilename } = await begun;
+  assert.equal(await done, guid);
+  return { name: suggestedFilename, bytes: fs.readFileSync(path.join(downloads, guid)) };
+}
+
+before(async () => {
+  server = serve();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await puppeteer.launch({
+    executablePath: process.env.TAVRIK_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--window-size=1280,900'],
+    defaultViewport: { width: 1280, height: 900 },
+  });
+  // Downloads are kept under their ids, and told of to the browser's session.
+  cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+test('the first load is small and quick, and nothing is fetched from elsewhere', async () => {
+  await load();
+  const measured = await page.evaluate(() => {
+    const resources = performance.getEntriesByType('resource');
+    const [navigation] = performance.getEntriesByType('navigation');
+    return {
+      bytes: navigation.transferSize + resources.reduce((sum, r) => sum + r.transferSize, 0),
+      files: resources.length + 1,
+      ready: performance.getEntriesByName('tavrik-ready')[0].startTime,
+    };
+  });
+  console.log(`# first load: ${measured.bytes} bytes in ${measured.files} files, ready after ${Math.round(measured.ready)} ms`);
+  assert.ok(measured.bytes <= MOST_FIRST_LOAD, `${measured.bytes} bytes`);
+  assert.ok(measured.ready <= MOST_READY_MS, `${measured.ready} ms`);
+  const policy = await page.$eval('meta[http-equiv=Content-Security-Policy]', (e) => e.content);
+  assert.match(policy, /default-src 'self'/);
+});
+
+test('bitmaps opened and dropped, added and saved, as tavrik-cli image lists them', async () => {
+  const plain = file('plain.bmp', oneBitBitmap(3));
+  const inverted = imageMagickBitmap('inverted.bmp', WIDTH, HEIGHT);
+  assert.equal(await disabled('ADD'), true);
+  await choose(plain);
+  assert.equal(await text('#message'), '');
+  assert.equal(await text('#warnings'), '');
+  assert.equal(await disabled('ADD'), false);
+  await click('ADD');
+  assert.equal(await disabled('ADD'), true);
+  assert.equal(await text('#bytes'), '504');
+  await drop(inverted);
+  const cli = runCli(['image'], [plain, inverted]);
+  assert.equal(cli.status, 0);
+  assert.equal(await text('#warnings'), cli.stderr);  // the display shows it inverted, and the mend
+  await click('ADD');
+  assert.equal(await text('#bytes'), '1008');
+  assert.equal((await page.$$('#images canvas')).length, 2);
+  const saved = await download('SAVE');
+  assert.equal(saved.name, 'temp.hex');
+  assert.deepEqual(saved.bytes, cli.output('temp.hex'));
+  assert.equal(await value('#listing'), cli.output('temp.hex').toString().replace(/\r\n/g, '\n'));
+  for (const [button, form, name] of [['.bin', 'bin', 'temp.bin'], ['C header', 'c', 'temp.h']]) {
+    const got = await download(button);
+    assert.equal(got.name, name);
+    assert.deepEqual(got.bytes, runCli(['image', '--format', form], [plain, inverted]).output(name), name);
+  }
+});
+
+test('bitmaps tavrik-cli image refuses are refused in its words, and the page goes on', async () => {
+  const small = imageMagickBitmap('small.bmp', WIDTH, 42);
+  const fake = path.join(work, 'fake.bmp');
+  convert('-size', '84x48', 'xc:gray', `JPEG:${fake}`);
+  const broken = file('broken.bmp', oneBitBitmap(1).subarray(0, 100));
+  for (const bad of [small, fake, broken]) {
+    await choose(bad);
+    const cli = runCli(['image'], [bad]);
+    assert.equal(cli.status, 1, bad);
+    assert.equal(await text('#message'), cli.stderr, bad);
+    assert.equal(await disabled('ADD'), true, bad);
+  }
+  // --as-is takes a bitmap's bytes as the window does, where image would refuse them.
+  const deep = path.join(work, 'deep.bmp');
+  convert(file('deep.pgm', `P2\n${WIDTH} ${HEIGHT}\n255\n${'0 255 '.repeat(WIDTH * HEIGHT / 2)}\n`), '-type', 'truecolor',
+    `BMP3:${deep}`);
+  await choose(deep);
+  assert.equal(await text('#message'), runCli(['image'], [deep]).stderr);
+  assert.equal(await disabled('ADD'), true);
+  await load();  // an empty listing
+  await page.click('#as-is');
+  await choose(deep);
+  assert.equal(await text('#message'), '');
+  await click('ADD');
+  assert.deepEqual((await download('SAVE')).bytes, runCli(['image', '--as-is'], [deep]).output('temp.hex'));
+  await page.click('#as-is');
+  await choose(file('good.bmp', oneBitBitmap(5)));
+  assert.equal(await text('#message'), '');
+  assert.equal(await disabled('ADD'), false);
+});
+
+test('a text: its warnings as tavrik-cli text gives them, again as it is typed into, and its listing', async () => {
+  await load();
+  const source = file('greeting.txt', 'Ahoj svet!\r\n\u010Cau ~ {x}\r\nkoniec\r\n');
+  await choose(source);
+  const cli = runCli(['text'], [source]);
+  assert.equal(await text('#warnings'), cli.stderr);
+  assert.match(cli.stderr, /greeting\.txt:2:1: warning: "Č"/);
+  await page.focus('#text');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('End');
+  await page.keyboard.up('Control');
+  await page.keyboard.type('dalej {a}');
+  // The same text in a file of the same name, as the pane holds it.
+  const edited = path.join(fs.mkdtempSync(path.join(work, 'edited-')), 'greeting.txt');
+  fs.writeFileSync(edited, (await value('#text')).replace(/\n/g, '\r\n'));
+  const again = runCli(['text'], [edited]);
+  assert.notEqual(again.stderr, cli.stderr);
+  assert.equal(await text('#warnings'), again.stderr);
+  const saved = await download('SAVE');
+  assert.equal(saved.name, 'text.hex');
+  assert.deepEqual(saved.bytes, again.output('text.hex'));
+  assert.equal(await text('#bytes'), '8192');
+  assert.match(await text('#text-image'), /text image, batch 1/);
+  const header = await download('C header');
+  assert.deepEqual(header.bytes, runCli(['text', '--format', 'c'], [edited]).output('text.h'));
+});
+
+test('a text larger than the pane reads is read as far as tavrik-cli text reads it', async () => {
+  const lines = [];
+  for (let i = 0; i < 60000; ++i) lines.push(`line ${i} ~ of a long text`);
+  const long = file('long.txt', lines.join('\r\n'));
+  await drop(long);
+  const cli = runCli(['text'], [long]);
+  assert.equal(await text('#warnings'), cli.stderr);
+  assert.deepEqual((await download('SAVE')).bytes, cli.output('text.hex'));
+});
+
+test('listings dropped on the page are checked and shown as check and preview do', async () => {
+  const bitmaps = [file('one.bmp', oneBitBitmap(7)), file('two.bmp', oneBitBitmap(8))];
+  const listing = file('pair.hex', runCli(['image', '-o', 'pair.hex'], bitmaps).output('pair.hex'));
+  await drop(listing);
+  assert.equal(await text('#message'), '');
+  assert.equal(await text('#description'), runCli(['check'], [listing]).stdout);
+  assert.deepEqual(await page.$$eval('#images figcaption', (e) => e.map((c) => c.textContent)),
+    ['image 1, batch 1, 0000-01F7', 'image 2, batch 1, 01F8-03EF']);
+  const damaged = file('damaged.hex', fs.readFileSync(listing).toString().replace(/^(:10000000)(..)/m, '$1FF'));
+  await drop(damaged);
+  const check = runCli(['check'], [damaged]);
+  assert.equal(check.status, 1);
+  assert.equal(await text('#message'), check.stderr);
+  assert.equal(await text('#description'), '');
+  const words = file('words.txt', 'Hello');
+  const textListing = file('words.hex', runCli(['text', '-o', 'words.hex'], [words]).output('words.hex'));
+  await drop(textListing);
+  assert.equal(await text('#text-image'), runCli(['preview'], [textListing]).stdout);
+});
+
+test('a picture is prepared as tavrik-cli prepare frames it, redrawn at once, and added', async () => {
+  await load();
+  const scene = path.join(work, 'scene.png');
+  convert('-size', '200x120', 'xc:white', '-fill', 'black', '-draw', 'circle 60,60 60,14',
+    '-fill', '#000050', '-draw', 'rectangle 120,20 180,55', '-fill', '#FFFFB0', '-draw', 'rectangle 120,70 180,105',
+    '-stroke', 'black', '-strokewidth', '8', '-draw', 'line 10,110 190,110', scene);
+  await drop(scene);
+  assert.equal(await text('#message'), '');
+  assert.equal(await disabled('ADD'), false);
+  let images = 0;
+  for (const frame of ['fit', 'fill', 'stretch']) {
+    await page.click(`input[name=frame][value=${frame}]`);
+    const option = frame === 'fit' ? '' : ` --${frame}`;
+    assert.equal(await text('#command'), `tavrik-cli prepare scene.png -o scene-84x48.bmp${option}`);
+    await click('ADD');
+    assert.equal((await page.$$('#images canvas')).length, ++images);
+    const saved = await download('SAVE');
+    const ours = saved.bytes.toString().split('\r\n').slice(-34).join('\r\n');  // the batch SAVE just closed
+    assertLike(listingDots(ours), reference(scene, frame), frame);
+  }
+  if (screenshot) {
+    await page.click('input[name=frame][value=fill]');
+    await page.select('select[name=dither]', 'atkinson');
+    await page.screenshot({ path: screenshot, fullPage: true });
+    await page.click('input[name=frame][value=fit]');
+    await page.select('select[name=dither]', 'none');
+  }
+  // Exact greys, one a band, come through the browser's decoder and the core's grey unchanged.
+  const values = Array.from({ length: WIDTH }, (_, c) => Math.min(255, 25 * Math.floor((c * 11) / WIDTH)));
+  const bands = path.join(work, 'bands.png');
+  convert(file('bands.pgm', `P2\n${WIDTH} ${HEIGHT}\n255\n${Array(HEIGHT).fill(values.join(' ')).join('\n')}\n`), bands);
+  await drop(bands);
+  for (const threshold of [10, 50, 98]) {
+    await page.$eval('input[name=threshold]', (e, t) => {
+      e.value = t;
+      e.dispatchEvent(new Event('input', { bubbles: true }));
+    }, String(threshold));
+    await click('ADD');
+    const hex = (await download('SAVE')).bytes.toString().split('\r\n').slice(-34).join('\r\n');
+    const dark = values.map((v) => v < (threshold * 255) / 100);
+    assert.deepEqual(listingDots(hex), Array(HEIGHT).fill(dark), `threshold ${threshold}`);
+  }
+  // Each change of a control drawn within the bound.
+  await page.evaluate(() => performance.clearMeasures('prepare'));
+  await page.select('select[name=dither]', 'floyd-steinberg');
+  for (let zoom = 100; zoom <= 400; zoom += 15) {
+    await page.$eval('input[name=zoom]', (e, z) => {
+      e.value = z;
+      e.dispatchEvent(new Event('input', { bubbles: true }));
+    }, String(zoom));
+  }
+  const times = await page.evaluate(() => performance.getEntriesByName('prepare').map((m) => m.duration));
+  const slowest = Math.max(...times);
+  console.log(`# redraw of a preparation: ${times.length} changes, slowest ${slowest.toFixed(1)} ms, ` +
+    `median ${times.sort((a, b) => a - b)[times.length >> 1].toFixed(1)} ms`);
+  assert.ok(slowest <= MOST_REDRAW_MS, `${slowest} ms`);
+});
+
+test('a picture too large is refused from its header before the browser decodes it, and the page goes on', async () => {
+  const png = Buffer.from(fs.readFileSync(path.join(work, 'scene.png')));
+  png.writeUInt32BE(65535, 16);  // IHDR's width and height; the checksum no longer holds, which no decoder sees first
+  png.writeUInt32BE(65535, 20);
+  await drop(file('huge.png', png));
+  assert.equal(await text('#message'),
+    'Cannot read the picture "huge.png": it is 65535 x 65535 pixels: PNG pictures are decoded whole, this one into ' +
+    '16 GiB, and a picture may hold at most 160 MiB at once.\n');
+  await drop(file('nothing.png', Buffer.from('not a picture at all')));
+  assert.match(await text('#message'), /^Cannot read the picture "nothing\.png": it is no picture the page reads/);
+  await drop(path.join(work, 'scene.png'));
+  assert.equal(await text('#message'), '');
+  assert.equal(await disabled('ADD'), false);
+});
+
+test('no request left the page\'s origin, and the page reported no error', () => {
+  const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('blob:'));
+  assert.deepEqual(elsewhere, []);
+  assert.ok(requests.length > 0);
+  assert.deepEqual(consoleErrors, []);
+});

@@ -1,0 +1,109 @@
+#include "picture_road.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "command/prepare_choices.h"
+#include "picture/framing.h"
+#include "picture/grey_picture.h"
+#include "picture/rgba_grey.h"
+#include "picture_size.h"
+#include "prepare/picture_limits.h"
+#include "toolkit/bmp.h"
+#include "toolkit/picture_format.h"
+
+namespace tavrik {
+namespace {
+
+using emscripten::val;
+
+// The browser decodes a picture whole, to 4 bytes a pixel.
+constexpr int kBrowserBands = 4;
+constexpr double kBrowserBytesPerPixel = 4;
+constexpr std::string_view kBrowserFormats[] = {"PNG", "JPEG", "GIF", "WebP", "AVIF", "BMP"};
+
+Dither DitherNamed(const std::string& name) {
+    if (name == "floyd-steinberg") return Dither::FloydSteinberg;
+    if (name == "atkinson") return Dither::Atkinson;
+    if (name == "ordered") return Dither::Ordered;
+    return Dither::None;
+}
+
+PrepareChoices ChoicesOf(const val& given) {
+    const auto number = [&](const char* name, int low, int high) {
+        return std::clamp(given[name].as<int>(), low, high);
+    };
+    PrepareChoices choices;
+    const std::string frame = given["frame"].as<std::string>();
+    choices.Frame = frame == "fill" ? Framing::Fill : frame == "stretch" ? Framing::Stretch : Framing::Fit;
+    choices.ZoomPercent = number("zoom", kMinZoomPercent, kMaxZoomPercent);
+    choices.OffsetX = number("offsetX", -kMaxOffsetDots, kMaxOffsetDots);
+    choices.OffsetY = number("offsetY", -kMaxOffsetDots, kMaxOffsetDots);
+    choices.Rotation = number("rotation", 0, 270) / 90 * 90;
+    choices.Mirror = given["mirror"].as<bool>();
+    choices.Brightness = number("brightness", -kMaxTone, kMaxTone);
+    choices.Contrast = number("contrast", -kMaxTone, kMaxTone);
+    choices.ThinLines = given["thinLines"].as<bool>();
+    choices.Halftone.ThresholdPercent = number("threshold", 0, 100);
+    choices.Halftone.Method = DitherNamed(given["dither"].as<std::string>());
+    choices.Halftone.Invert = given["invert"].as<bool>();
+    return choices;
+}
+
+}  // namespace
+
+val ChoiceLimits() {
+    val out = val::object();
+    out.set("minZoom", kMinZoomPercent);
+    out.set("maxZoom", kMaxZoomPercent);
+    out.set("maxOffset", kMaxOffsetDots);
+    out.set("maxTone", kMaxTone);
+    return out;
+}
+
+std::string WhyNotDecoded(std::string_view head) {
+    const std::string_view format = PictureFormatOf(head);
+    if (std::find(std::begin(kBrowserFormats), std::end(kBrowserFormats), format) == std::end(kBrowserFormats))
+        return format.empty() ? "it is no picture the page reads: PNG, JPEG, GIF, WebP, AVIF or BMP"
+                              : "it is a " + std::string(format) +
+                                    " file, which the page does not read; tavrik-cli prepare reads PNG, JPEG, GIF, "
+                                    "WebP, TIFF, HEIF and AVIF";
+    const std::optional<ClaimedSize> size = ClaimedSizeOf(head, format);
+    if (!size || size->Width <= 0 || size->Height <= 0)
+        return "its " + std::string(format) + " header gives no size in its first " +
+               ByteSize(static_cast<double>(kPictureProbeBytes));
+    if (format == "BMP" && size->Width * size->Height > kMaxBmpPixels)
+        return "it is " + std::to_string(size->Width) + " x " + std::to_string(size->Height) +
+               " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape";
+    return WhyTooLarge({std::string(format), size->Width, size->Height, kBrowserBands, 1, kBrowserBytesPerPixel, 1});
+}
+
+PictureRoad::PictureRoad() : grey_(std::make_unique<GreyPicture>()), working_(std::make_unique<WorkingPicture>()) {}
+PictureRoad::~PictureRoad() = default;
+
+void PictureRoad::Begin(int width, int height) {
+    *working_ = {};
+    *grey_ = {width, height, {}};
+    grey_->Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+void PictureRoad::Rows(std::string_view rgba) {
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(std::max(grey_->Width, 1));
+    const GreyPicture strip = GreyOfRgba(grey_->Width, static_cast<int>(rgba.size() / rowBytes),
+                                         {reinterpret_cast<const std::uint8_t*>(rgba.data()), rgba.size()});
+    grey_->Pixels.insert(grey_->Pixels.end(), strip.Pixels.begin(), strip.Pixels.end());
+}
+
+void PictureRoad::End() {
+    *working_ = WorkingPictureOf(std::move(*grey_), 1);
+    *grey_ = {};
+}
+
+DotBits PictureRoad::Prepare(const val& given, const std::string& picture, const std::string& bitmap,
+                             std::string& commandLine) const {
+    const PrepareChoices choices = ChoicesOf(given);
+    commandLine = PrepareCommandLine(picture, bitmap, choices);
+    return PreparedDots(*working_, choices);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <emscripten/val.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "picture/halftone.h"
+
+namespace tavrik {
+
+struct GreyPicture;
+struct WorkingPicture;
+
+// Why the browser is not asked to decode a picture, from its first bytes: no
+// format it decodes, no size in its header, or a size past prepare's limits
+// for a picture decoded whole (a BMP's: the BMP limit). Empty when it may.
+std::string WhyNotDecoded(std::string_view head);
+
+// The ranges of the controls, as prepare's options have them.
+emscripten::val ChoiceLimits();
+
+// A picture the browser decoded, worked as tavrik-cli prepare works one: its
+// grey, its working picture, then framing and halftone as the controls say.
+class PictureRoad {
+public:
+    PictureRoad();
+    ~PictureRoad();
+    PictureRoad(const PictureRoad&) = delete;
+    PictureRoad& operator=(const PictureRoad&) = delete;
+
+    // The picture's rows come a strip at a time, 4 bytes a pixel.
+    void Begin(int width, int height);
+    void Rows(std::string_view rgba);
+    void End();
+
+    // The dots `given` (the page's controls, each clamped to its range) make,
+    // and the prepare command line that makes the same of `picture` as `bitmap`.
+    DotBits Prepare(const emscripten::val& given, const std::string& picture, const std::string& bitmap,
+                    std::string& commandLine) const;
+
+private:
+    std::unique_ptr<GreyPicture> grey_;
+    std::unique_ptr<WorkingPicture> working_;
+};
+
+}  // namespace tavrik
