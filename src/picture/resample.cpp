@@ -156,7 +156,7 @@ std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orie
     RowResampler resampler(OrientedSize(picture, orientation), placement, width, height, darkest);
     const Walk walk = WalkOf(picture, orientation);
     for (std::int64_t v = resampler.FirstRow(); v < resampler.EndRow(); ++v)
-        resampler.AddRow(v, RowStart(picture, walk, v), walk.AcrossStep);
+        resampler.AddRow(v, RowStart(picture, walk, v), static_cast<std::ptrdiff_t>(walk.AcrossStep));
     return resampler.Cells(darkest);
 }
 

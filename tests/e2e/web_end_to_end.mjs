@@ -379,6 +379,13 @@ test('a picture is prepared as tavrik-cli prepare frames it, redrawn at once, an
     const saved = await download('SAVE');
     const ours = saved.bytes.toString().split('\r\n').slice(-34).join('\r\n');  // the batch SAVE just closed
     assertLike(listingDots(ours), reference(scene, frame), frame);
+    // Framed by the same picture layer from the same greys, a picture both decoders read alike gives prepare's dots.
+    const prepared = runCli(['prepare', '-o', 'b.bmp', ...(option ? [option.trim()] : [])], [scene]);
+    assert.equal(prepared.status, 0, prepared.stderr);
+    const bitmap = path.join(work, `scene-${frame}.bmp`);
+    fs.writeFileSync(bitmap, prepared.output('b.bmp'));
+    const listed = runCli(['image', '-o', '-'], [bitmap]).stdout.split('\r\n').slice(-34).join('\r\n');
+    assert.deepEqual(listingDots(ours), listingDots(listed), `${frame}: the dots of tavrik-cli prepare`);
   }
   if (screenshot) {
     await page.click('input[name=frame][value=fill]');
