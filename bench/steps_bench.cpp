@@ -17,15 +17,26 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch folder in memory where there is one, so that file reads measure
-// the program and not the disk.
-fs::path Scratch() {
-    static const fs::path folder = [] {
-        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+// the program and not the disk; removed with all in it when the run ends.
+struct ScratchFolder {
+    ScratchFolder() {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "tavrik-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
+        Path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(Path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    fs::path Path;
+};
+
+fs::path Scratch() {
+    static const ScratchFolder folder;
+    return folder.Path;
 }
 
 std::string WriteFile(const std::string& name, const std::string& bytes) {
