@@ -72,9 +72,7 @@ std::string WhyNotDecoded(std::string_view head) {
     if (!size || size->Width <= 0 || size->Height <= 0)
         return "its " + std::string(format) + " header gives no size in its first " +
                ByteSize(static_cast<double>(kPictureProbeBytes));
-    if (format == "BMP" && size->Width * size->Height > kMaxBmpPixels)
-        return "it is " + std::to_string(size->Width) + " x " + std::to_string(size->Height) +
-               " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape";
+    if (format == "BMP") return WhyBmpTooLarge(size->Width, size->Height);
     return WhyTooLarge({std::string(format), size->Width, size->Height, kBrowserBands, 1, kBrowserBytesPerPixel, 1});
 }
 

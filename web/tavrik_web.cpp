@@ -218,11 +218,11 @@ public:
     // empty when the browser may decode it.
     std::string PictureRefusal(const std::string& name, const std::string& head) {
         const std::string why = WhyNotDecoded(head);
-        return why.empty() ? "" : OneLine(ErrorBoxText(PictureText(name, why))) + "\n";
+        return why.empty() ? "" : OneLine(ErrorBoxText(PictureErrorText(name, why))) + "\n";
     }
 
     std::string Undecodable(const std::string& name) {
-        return OneLine(ErrorBoxText(PictureText(name, "the browser cannot decode it"))) + "\n";
+        return OneLine(ErrorBoxText(PictureErrorText(name, "the browser cannot decode it"))) + "\n";
     }
 
     // A picture the browser decoded, handed over a strip of rows at a time.
@@ -277,10 +277,6 @@ private:
         message_.clear();
         warnings_.clear();
         listingView_ = {};
-    }
-
-    static std::string PictureText(const std::string& name, const std::string& why) {
-        return "Cannot read the picture \"" + name + "\": " + why;
     }
 
     std::string PreparedName() const { return Stem(opened_) + "-84x48.bmp"; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display/geometry.h"
+#include "toolkit/bmp.h"
 
 namespace tavrik {
 
@@ -46,6 +47,16 @@ std::string WhyTooLarge(const PictureClaim& claim) {
                " to decode, and a picture may have at most " + ByteSize(static_cast<double>(kMaxDecodedBytes)) +
                " decoded";
     return {};
+}
+
+std::string PictureErrorText(const std::string& path, const std::string& why) {
+    return "Cannot read the picture \"" + path + "\": " + why;
+}
+
+std::string WhyBmpTooLarge(std::int64_t width, std::int64_t height) {
+    if (width * height <= kMaxBmpPixels) return {};
+    return "it is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape";
 }
 
 }  // namespace tavrik

@@ -5,6 +5,13 @@
 
 namespace tavrik {
 
+// "Cannot read the picture "PATH": WHY", the refusal of every picture.
+std::string PictureErrorText(const std::string& path, const std::string& why);
+
+// Why a BMP of `width` x `height` pixels is more than the window's decoder
+// takes; empty when it is not.
+std::string WhyBmpTooLarge(std::int64_t width, std::int64_t height);
+
 // What a picture's header says it holds, before any pixel is decoded.
 struct PictureClaim {
     std::string Format;  // as the refusal names it: "PNG", "progressive JPEG" ...

@@ -308,9 +308,8 @@ WorkingPicture WorkingOf(const vips::VImage& decoded, int frames) {
 WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head, int frameNumber) {
     // The decoder refuses a larger one without saying why.
     const auto claim = ClaimedBmpSize({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
-    if (claim && claim->Width * claim->Height > kMaxBmpPixels)
-        throw Exception("it is " + std::to_string(claim->Width) + " x " + std::to_string(claim->Height) +
-                        " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape");
+    if (claim)
+        if (const std::string why = WhyBmpTooLarge(claim->Width, claim->Height); !why.empty()) throw Exception(why);
     if (frameNumber > 1) throw NoSuchFrame(1, frameNumber);
     const Bitmap bitmap = ReadBmpFile(path);
     if (bitmap.Empty()) throw Exception("it holds no pixels");
@@ -348,7 +347,7 @@ WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view h
 }  // namespace
 
 Exception PictureError(const std::string& path, const std::string& why) {
-    return Exception("Cannot read the picture \"" + path + "\": " + why);
+    return Exception(PictureErrorText(path, why));
 }
 
 WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber) {
