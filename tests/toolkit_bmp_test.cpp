@@ -584,3 +584,11 @@ TEST(ClaimedBmpSize, ReadsTheHeadersAloneAndNothingElse) {
     EXPECT_FALSE(tavrik::ClaimedBmpSize(Cut(huge.Build(), 20)).has_value());  // inside the info header
     EXPECT_FALSE(tavrik::ClaimedBmpSize(Bytes{'P', 'K', 3, 4}).has_value());
 }
+
+TEST(RgbaBytes, GivesEachPixelsRedGreenBlueThenAlpha) {
+    tavrik::Bitmap bitmap;
+    bitmap.Width = 2;
+    bitmap.Height = 1;
+    bitmap.Pixels = {0x80112233, 0xFF00FF7F};
+    EXPECT_EQ(tavrik::RgbaBytes(bitmap), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x80, 0x00, 0xFF, 0x7F, 0xFF}));
+}

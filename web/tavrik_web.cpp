@@ -368,13 +368,8 @@ private:
         if (kind_ == "text") out.set("text", ToUtf8(form_.RichEdit1.Text()));
         if (kind_ == "bitmap" && !form_.Image1.Picture.Empty()) {
             const Bitmap& bitmap = form_.Image1.Picture.Graphic();
-            picture_rgba_.resize(bitmap.Pixels.size() * 4);
-            for (std::size_t i = 0; i < bitmap.Pixels.size(); ++i) {
-                const std::uint32_t argb = bitmap.Pixels[i];
-                const char rgba[] = {static_cast<char>(argb >> 16), static_cast<char>(argb >> 8),
-                                     static_cast<char>(argb), static_cast<char>(argb >> 24)};
-                picture_rgba_.replace(4 * i, 4, rgba, 4);
-            }
+            const std::vector<std::uint8_t> rgba = RgbaBytes(bitmap);
+            picture_rgba_.assign(rgba.begin(), rgba.end());
             out.set("picture", DrawingValue({bitmap.Width, bitmap.Height, picture_rgba_}));
         }
         shown_ = kind_ == "listing" ? listingView_ : FormListing();

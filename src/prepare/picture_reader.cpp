@@ -313,14 +313,7 @@ WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head,
     if (frameNumber > 1) throw NoSuchFrame(1, frameNumber);
     const Bitmap bitmap = ReadBmpFile(path);
     if (bitmap.Empty()) throw Exception("it holds no pixels");
-    std::vector<std::uint8_t> rgba(bitmap.Pixels.size() * 4);
-    for (std::size_t i = 0; i < bitmap.Pixels.size(); ++i) {
-        const std::uint32_t argb = bitmap.Pixels[i];
-        rgba[4 * i] = static_cast<std::uint8_t>(argb >> 16);
-        rgba[4 * i + 1] = static_cast<std::uint8_t>(argb >> 8);
-        rgba[4 * i + 2] = static_cast<std::uint8_t>(argb);
-        rgba[4 * i + 3] = static_cast<std::uint8_t>(argb >> 24);
-    }
+    std::vector<std::uint8_t> rgba = RgbaBytes(bitmap);
     // Read whole here, while `rgba` is alive.
     const vips::VImage image =
         vips::VImage::new_from_memory(rgba.data(), rgba.size(), bitmap.Width, bitmap.Height, 4, VIPS_FORMAT_UCHAR)

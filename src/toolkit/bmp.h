@@ -69,6 +69,10 @@ std::optional<BmpSize> ClaimedBmpSize(std::span<const std::uint8_t> head);
 // Reads and decodes a .bmp file: the errors of ReadWholeFile and DecodeBmp.
 Bitmap ReadBmpFile(const std::string& path);
 
+// The bitmap's pixels as red, green, blue and alpha bytes, top row first, as
+// imaging libraries and a browser's canvas take them.
+std::vector<std::uint8_t> RgbaBytes(const Bitmap& bitmap);
+
 // The usual uncompressed one-bit .bmp file: the 14-byte file header, the 40-byte
 // info header, the two palette entries (0x00RRGGBB) and the rows, bottom row
 // first, each padded to 4 bytes, the leftmost pixel in a byte's top bit.

@@ -391,4 +391,16 @@ Bitmap ReadBmpFile(const std::string& path) {
     return DecodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+std::vector<std::uint8_t> RgbaBytes(const Bitmap& bitmap) {
+    std::vector<std::uint8_t> rgba(bitmap.Pixels.size() * 4);
+    for (std::size_t i = 0; i < bitmap.Pixels.size(); ++i) {
+        const std::uint32_t argb = bitmap.Pixels[i];
+        rgba[4 * i] = static_cast<std::uint8_t>(argb >> 16);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(argb >> 8);
+        rgba[4 * i + 2] = static_cast<std::uint8_t>(argb);
+        rgba[4 * i + 3] = static_cast<std::uint8_t>(argb >> 24);
+    }
+    return rgba;
+}
+
 }  // namespace tavrik
