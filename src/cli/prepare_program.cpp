@@ -15,7 +15,6 @@ ExitStatus RunPrepareProgram(const std::vector<std::string>& argv, std::ostream&
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    std::string looked;
     for (const std::filesystem::path& candidate : PrepareProgramPlaces()) {
         ::execv(candidate.c_str(), args.data());
         if (errno != ENOENT) {
@@ -23,8 +22,8 @@ ExitStatus RunPrepareProgram(const std::vector<std::string>& argv, std::ostream&
                 << ".\n";
             return ExitStatus::Failed;
         }
-        looked += (looked.empty() ? "\"" : " or \"") + candidate.string() + "\"";
     }
+    const std::string looked = PrepareProgramPlacesText();
     err << OneLine("prepare needs the program " + std::string(kPrepareProgram) +
                    ", which is not installed: there is no " +
                    (looked.empty() ? "way to tell where tavrik-cli is" : looked))

@@ -12,4 +12,11 @@ std::vector<std::filesystem::path> PrepareProgramPlaces() {
     return {folder / kPrepareProgram, (folder / TAVRIK_PREPARE_FROM_BINDIR / kPrepareProgram).lexically_normal()};
 }
 
+std::string PrepareProgramPlacesText() {
+    std::string text;
+    for (const std::filesystem::path& place : PrepareProgramPlaces())
+        text += (text.empty() ? "\"" : " or \"") + place.string() + "\"";
+    return text;
+}
+
 }  // namespace tavrik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tavrik {
@@ -14,5 +15,8 @@ inline constexpr char kPrepareProgram[] = "tavrik-prepare";
 // to the executable's folder so that a prefix moves. Never from PATH, nor from
 // the name the process was started by; empty when the executable is unknown.
 std::vector<std::filesystem::path> PrepareProgramPlaces();
+
+// Those places as a refusal names them: "\"A\" or \"B\"", empty when there are none.
+std::string PrepareProgramPlacesText();
 
 }  // namespace tavrik

@@ -44,11 +44,9 @@ std::string FailureWords(const QProcess& reader, const std::string& said, bool t
 }  // namespace
 
 std::string FoundPrepareProgram() {
-    std::string looked;
-    for (const std::filesystem::path& place : PrepareProgramPlaces()) {
+    for (const std::filesystem::path& place : PrepareProgramPlaces())
         if (::access(place.c_str(), X_OK) == 0) return place.string();
-        looked += (looked.empty() ? "\"" : " or \"") + place.string() + "\"";
-    }
+    const std::string looked = PrepareProgramPlacesText();
     throw Exception("Reading pictures needs the program " + std::string(kPrepareProgram) +
                     ", which is not installed: there is no " +
                     (looked.empty() ? "way to tell where this program is" : looked));
