@@ -27,7 +27,9 @@ const tavrik::TApplication application("tavrik");
 std::unique_ptr<tavrik::PrepareWindow> Opened() {
     auto window = std::make_unique<tavrik::PrepareWindow>(
         application, picture, tavrik::ReadWorkingPicture(TAVRIK_PREPARE, picture, 1),
-        [](int frame) { return tavrik::ReadWorkingPicture(TAVRIK_PREPARE, picture, frame); });
+        [](int frame, tavrik::BackgroundTone background) {
+            return tavrik::ReadWorkingPicture(TAVRIK_PREPARE, picture, frame, background);
+        });
     window->ReportError = [](const tavrik::ErrorBox& box) { std::fprintf(stderr, "%s\n", box.Text.c_str()); };
     window->show();
     window->findChild<tavrik::DotView*>("Result")->repaint();

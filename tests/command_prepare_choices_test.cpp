@@ -28,19 +28,27 @@ TEST(PrepareChoices, TheOptionsOfChoicesGiveThemBack) {
     every.Brightness = -100;
     every.Contrast = 100;
     every.ThinLines = true;
+    every.StretchTones = false;
+    every.PickMethod = false;
     every.Halftone = {0, Dither::Ordered, true};
+    every.Background = BackgroundTone::Black;
     every.FrameNumber = 46;
     PrepareChoices stretched;
     stretched.Frame = Framing::Stretch;
     stretched.ZoomPercent = 10;
     stretched.Rotation = 90;
+    stretched.PickMethod = false;
     stretched.Halftone = {100, Dither::FloydSteinberg, false};
     PrepareChoices turned;
     turned.Rotation = 180;
     turned.OffsetY = -1;
     turned.Contrast = -100;
+    turned.PickMethod = false;
     turned.Halftone.Method = Dither::Atkinson;
-    for (const PrepareChoices& choices : {PrepareChoices{}, every, stretched, turned}) {
+    // The default threshold, given: no method is picked.
+    PrepareChoices thresholded;
+    thresholded.PickMethod = false;
+    for (const PrepareChoices& choices : {PrepareChoices{}, every, stretched, turned, thresholded}) {
         const std::vector<std::string> words = PrepareOptions(choices);
         SCOPED_TRACE(::testing::PrintToString(words));
         EXPECT_EQ(Parsed(words), choices);
@@ -48,6 +56,26 @@ TEST(PrepareChoices, TheOptionsOfChoicesGiveThemBack) {
     EXPECT_EQ(PrepareOptions({}), std::vector<std::string>{});
     EXPECT_EQ(PrepareOptions(turned), (std::vector<std::string>{"--offset-y", "-1", "--rotate", "180", "--contrast",
                                                                 "-100", "--dither", "atkinson"}));
+    EXPECT_EQ(PrepareOptions(thresholded), (std::vector<std::string>{"--threshold", "50"}));
+}
+
+TEST(PrepareChoices, AMethodIsPickedOnlyWhenNeitherADitherNorAThresholdIsGiven) {
+    EXPECT_TRUE(Parsed({}).PickMethod);
+    EXPECT_TRUE(Parsed({"--invert", "--keep-tones"}).PickMethod);
+    EXPECT_FALSE(Parsed({"--threshold", "50"}).PickMethod);
+    EXPECT_FALSE(Parsed({"--dither", "ordered"}).PickMethod);
+    EXPECT_FALSE(Parsed({}).StretchTones == Parsed({"--keep-tones"}).StretchTones);
+    EXPECT_EQ(Parsed({"--background", "white"}).Background, BackgroundTone::White);
+    EXPECT_EQ(Parsed({"--background", "black"}).Background, BackgroundTone::Black);
+}
+
+TEST(PrepareChoices, ThePickedMethodIsSaidWithTheOptionsThatGiveEitherKind) {
+    EXPECT_EQ(PickedMethodWords(Dither::Atkinson),
+              "many tones, as a photo has: dithered as --dither atkinson does (--threshold 50 would threshold it)");
+    EXPECT_EQ(
+        PickedMethodWords(Dither::None),
+        "two tones far apart, nearly all its pixels close to one, as a drawing has: thresholded as --threshold 50 does "
+        "(--dither atkinson would dither it)");
 }
 
 TEST(PrepareChoices, NegativeNumbersAreTakenWhereAnOptionAllowsThem) {
@@ -77,6 +105,7 @@ TEST(PrepareChoices, AValueOutOfRangeIsAUsageError) {
         {{"--frame", "0"}, "--frame takes a frame or page number, counted from 1, 1 to 100000"},
         {{"--rotate", "45"}, "--rotate takes 90, 180 or 270"},
         {{"--rotate", "-90"}, "--rotate takes 90, 180 or 270"},
+        {{"--background", "grey"}, "--background takes white or black"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.Words));
@@ -107,6 +136,7 @@ std::vector<std::string> ShellWords(const std::string& line) {
 TEST(PrepareChoices, TheCommandLineIsTheShellsWordsOfTheNamesAndChoices) {
     PrepareChoices choices;
     choices.OffsetX = -3;
+    choices.PickMethod = false;
     choices.Halftone.Method = Dither::FloydSteinberg;
     const std::vector<std::string> names = {
         "logo.png",      "my logo.png",   "it's.png",     "\"quoted\".png",  "-i.png",

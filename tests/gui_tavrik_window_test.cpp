@@ -862,8 +862,9 @@ WorkingPicture DiscPicture() {
 class Preparing : public Window {
 protected:
     Preparing() {
-        window_.ReadPicture = [this](const std::string& picture, int frame) {
-            read_.push_back(picture + " " + std::to_string(frame));
+        window_.ReadPicture = [this](const std::string& picture, int frame, BackgroundTone background) {
+            read_.push_back(picture + " " + std::to_string(frame) +
+                            (background == BackgroundTone::Black ? " black" : ""));
             if (picture.ends_with("damaged.png"))
                 throw Exception("Cannot read the picture \"" + picture + "\": libpng read error.");
             return DiscPicture();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/geometry.h"
+#include "picture/framing.h"
 
 namespace tavrik {
 namespace {
@@ -110,8 +111,8 @@ struct Golden {
     std::map<std::pair<std::string, int>, std::vector<std::string>> patterns;
 };
 
-Golden ReadGolden() {
-    std::ifstream in(TAVRIK_HALFTONE_GOLDEN);
+Golden ReadGolden(const char* path) {
+    std::ifstream in(path);
     Golden golden;
     std::vector<std::string>* rows = nullptr;
     int picture_row = -1;
@@ -160,7 +161,7 @@ std::string Difference(const std::vector<std::string>& expected, const DotBits& 
 // against tests/fixtures/halftone_golden.py's working of the textbook
 // algorithms: a changed weight, matrix or threshold moves dots.
 TEST(Halftone, EachMethodMakesTheTextbookPattern) {
-    const Golden golden = ReadGolden();
+    const Golden golden = ReadGolden(TAVRIK_HALFTONE_GOLDEN);
     const std::pair<const char*, Dither> methods[] = {{"none", Dither::None},
                                                       {"floyd-steinberg", Dither::FloydSteinberg},
                                                       {"atkinson", Dither::Atkinson},
@@ -176,6 +177,31 @@ TEST(Halftone, EachMethodMakesTheTextbookPattern) {
             }
         }
     }
+}
+
+// Prepare's defaults on a low-contrast picture of the display's size, its
+// tones stretched and then each method, against
+// tests/fixtures/tone_stretch_golden.py's working: a changed split, mean or
+// rounding of the stretch moves dots.
+TEST(Halftone, EachMethodOnStretchedTonesMakesTheIndependentPattern) {
+    const Golden golden = ReadGolden(TAVRIK_TONE_STRETCH_GOLDEN);
+    WorkingPicture picture;
+    picture.Picture = {kDisplayColumns, kDisplayRows, {golden.picture.begin(), golden.picture.end()}};
+    const std::pair<const char*, Dither> methods[] = {{"none", Dither::None},
+                                                      {"floyd-steinberg", Dither::FloydSteinberg},
+                                                      {"atkinson", Dither::Atkinson},
+                                                      {"ordered", Dither::Ordered}};
+    for (const auto& [name, method] : methods) {
+        SCOPED_TRACE(name);
+        const auto pattern = golden.patterns.find({name, 50});
+        ASSERT_NE(pattern, golden.patterns.end()) << "not in " << TAVRIK_TONE_STRETCH_GOLDEN;
+        PrepareChoices choices;
+        choices.PickMethod = false;
+        choices.Halftone.Method = method;
+        EXPECT_EQ(Difference(pattern->second, PreparedDots(picture, choices), false), "");
+    }
+    // A ramp is no drawing: the default dithers it as Atkinson does.
+    EXPECT_EQ(Difference(golden.patterns.at({"atkinson", 50}), PreparedDots(picture, {}), false), "");
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(GreyOfRgba, WeighsGreenMostAndTakesClearPixelsAsWhite) {
     EXPECT_EQ(Grey({0, 0, 255, 255}), 89);
     EXPECT_EQ(Grey({0, 0, 0, 0}), 255);
     EXPECT_EQ(Grey({0, 0, 0, 255}), 0);
+    // On black, what is clear is black, what is opaque as it was.
+    const std::vector<std::uint8_t> pixels{255, 255, 255, 0, 0, 255, 0, 255, 255, 255, 255, 128};
+    EXPECT_EQ(GreyOfRgba(3, 1, pixels, BackgroundTone::Black).Pixels, (std::vector<std::uint8_t>{0, 218, 128}));
 }
 
 TEST(GreyOfRgba, KeepsTheRowsAndRefusesBytesThatAreNotFourAPixel) {

@@ -51,15 +51,16 @@ std::string Text(const QString& s) { return s.toStdString(); }
 constexpr const char* kPicture = "/pictures/photo.png";
 
 // A preparation window on the offscreen screen, its boxes and file dialog
-// recorded; frame 3 of its picture cannot be read.
+// recorded; frame 3 of its picture cannot be read, and on black it is darker.
 class Prepare : public ::testing::Test {
 protected:
     Prepare() { Open(TestPicture()); }
 
     void Open(WorkingPicture working, const std::string& picture = kPicture) {
         picture_ = working;
-        window_ = std::make_unique<PrepareWindow>(app_, picture, std::move(working),
-                                                  [this](int frame) { return Read(frame); });
+        window_ = std::make_unique<PrepareWindow>(
+            app_, picture, std::move(working),
+            [this](int frame, BackgroundTone background) { return Read(frame, background); });
         window_->ReportError = [this](const ErrorBox& box) { boxes_.push_back(box); };
         window_->ChooseBitmapFile = [this](const std::string& offered) {
             offered_.push_back(offered);
@@ -71,10 +72,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
 
-    WorkingPicture Read(int frame) {
+    WorkingPicture Read(int frame, BackgroundTone background) {
         asked_.push_back(frame);
         if (frame == 3) throw Exception("Cannot read the picture \"/pictures/photo.png\": frame 3 is damaged");
-        return TestPicture(3, 60 * frame);
+        return TestPicture(3, 60 * frame + (background == BackgroundTone::Black ? 30 : 0));
     }
 
     template <typename T>
@@ -92,13 +93,15 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), key, held);
     }
 
-    // The dots, the result as drawn and the command line, as `choices` give them.
+    // The dots, the result as drawn and the command line, as `choices` give
+    // them, the method picked shown by its options.
     void ExpectShows(const WorkingPicture& picture, const PrepareChoices& choices) {
         EXPECT_EQ(window_->Dots(), PreparedDots(picture, choices));
         DotView drawn;
         drawn.Show(PreparedDots(picture, choices));
         EXPECT_EQ(Result()->Image(), drawn.Image());
-        EXPECT_EQ(CommandLine(), PrepareCommandLine(kPicture, "/pictures/photo.bmp", choices));
+        EXPECT_EQ(CommandLine(),
+                  PrepareCommandLine(kPicture, "/pictures/photo.bmp", WithMethodShown(picture, choices)));
     }
 
     TApplication app_{"/usr/bin/tavrik"};
@@ -114,7 +117,11 @@ TEST_F(Prepare, StartsAtPreparesDefaultsTitledWithThePicturesName) {
     EXPECT_EQ(Text(window_->windowTitle()), "Prepare photo.png");
     EXPECT_TRUE(PrepareOptions(window_->Choices()).empty());
     ExpectShows(picture_, {});
-    EXPECT_EQ(CommandLine(), "tavrik-cli prepare /pictures/photo.png -o /pictures/photo.bmp");
+    // A gradient is no drawing: it is dithered, and the command line says how.
+    EXPECT_EQ(CommandLine(), "tavrik-cli prepare /pictures/photo.png -o /pictures/photo.bmp --dither atkinson");
+    EXPECT_EQ(Text(Find<QComboBox>("Dither")->currentText()), "Automatic: Atkinson");
+    EXPECT_FALSE(Find<QCheckBox>("KeepTones")->isChecked());
+    EXPECT_EQ(Text(Find<QComboBox>("Background")->currentText()), "White");
     EXPECT_TRUE(Find<QLineEdit>("CommandLine")->isReadOnly());
     EXPECT_EQ(QApplication::focusWidget(), Result());
     EXPECT_TRUE(Find<QRadioButton>("Fit")->isChecked());
@@ -143,13 +150,26 @@ TEST_F(Prepare, EachControlChangesTheChoicesTheDotsAndTheCommandLine) {
         // Contrast turns about mid grey, where the threshold lies until it is moved.
         {"Contrast",
          [&] { Press("Contrast", Qt::Key_PageDown); },
-         {"--contrast", "-10", "--threshold", "40"},
+         {"--contrast", "-10", "--threshold", "40", "--dither", "atkinson"},
          "ContrastValue",
          "-10",
          [&] { Press("Threshold", Qt::Key_PageDown); }},
         {"ThinLines", [&] { Click("ThinLines"); }, {"--thin-lines"}},
-        {"Threshold", [&] { Press("Threshold", Qt::Key_PageDown); }, {"--threshold", "40"}, "ThresholdValue", "40 %"},
-        {"Dither", [&] { Press("Dither", Qt::Key_Down); }, {"--dither", "floyd-steinberg"}},
+        {"KeepTones", [&] { Click("KeepTones"); }, {"--keep-tones"}},
+        // The threshold moves for the method picked, which it keeps.
+        {"Threshold",
+         [&] { Press("Threshold", Qt::Key_PageDown); },
+         {"--threshold", "40", "--dither", "atkinson"},
+         "ThresholdValue",
+         "40 %"},
+        {"Dither to none", [&] { Press("Dither", Qt::Key_Down); }, {"--threshold", "50"}},
+        // Automatic again: the threshold back at its default, as no option gives it.
+        {"Dither back to automatic",
+         [&] { Press("Dither", Qt::Key_Home); },
+         {},
+         nullptr,
+         nullptr,
+         [&] { Press("Dither", Qt::Key_Down), Press("Threshold", Qt::Key_PageUp); }},
         {"Invert", [&] { Click("Invert"); }, {"--invert"}},
     };
     for (const auto& row : rows) {
@@ -161,6 +181,7 @@ TEST_F(Prepare, EachControlChangesTheChoicesTheDotsAndTheCommandLine) {
         EXPECT_EQ(PrepareOptions(window_->Choices()), row.options);
         EXPECT_NE(window_->Dots(), before);
         ExpectShows(picture_, window_->Choices());
+        EXPECT_TRUE(asked_.empty()) << "nothing read again";
         if (row.value != nullptr) {
             EXPECT_EQ(Text(Find<QLabel>(row.value)->text()), row.shown);
         }
@@ -247,16 +268,17 @@ TEST_F(Prepare, EveryControlIsReachedByTabAndByItsMnemonic) {
         reached.insert(QApplication::focusWidget()->objectName().toStdString());
         Press(Qt::Key_Tab);
     }
-    for (const char* name : {"Result", "Fit", "Zoom", "RotateLeft", "RotateRight", "Mirror", "ThinLines", "Brightness",
-                             "Contrast", "Threshold", "Dither", "Invert", "CommandLine", "SaveBitmap", "Use", "Cancel"})
+    for (const char* name :
+         {"Result", "Fit", "Zoom", "RotateLeft", "RotateRight", "Mirror", "ThinLines", "Brightness", "Contrast",
+          "Threshold", "Dither", "Invert", "KeepTones", "Background", "CommandLine", "SaveBitmap", "Use", "Cancel"})
         EXPECT_TRUE(reached.contains(name)) << name;
     const struct {
         Qt::Key key;
         const char* focus;
     } mnemonics[] = {
-        {Qt::Key_P, "Result"}, {Qt::Key_F, "Fit"},         {Qt::Key_L, "Fill"},     {Qt::Key_S, "Stretch"},
-        {Qt::Key_Z, "Zoom"},   {Qt::Key_B, "Brightness"},  {Qt::Key_O, "Contrast"}, {Qt::Key_H, "Threshold"},
-        {Qt::Key_D, "Dither"}, {Qt::Key_N, "CommandLine"},
+        {Qt::Key_P, "Result"}, {Qt::Key_F, "Fit"},         {Qt::Key_L, "Fill"},       {Qt::Key_S, "Stretch"},
+        {Qt::Key_Z, "Zoom"},   {Qt::Key_B, "Brightness"},  {Qt::Key_O, "Contrast"},   {Qt::Key_H, "Threshold"},
+        {Qt::Key_D, "Dither"}, {Qt::Key_N, "CommandLine"}, {Qt::Key_G, "Background"},
     };
     for (const auto& mnemonic : mnemonics) {
         SCOPED_TRACE(mnemonic.focus);
@@ -307,6 +329,22 @@ TEST_F(Prepare, ChoosesTheFrameOfAPictureOfSeveralReadingItAgain) {
     EXPECT_EQ(frame->value(), 2);
     EXPECT_EQ(PrepareOptions(window_->Choices()), (std::vector<std::string>{"--frame", "2"}));
     ExpectShows(TestPicture(3, 120), window_->Choices());
+}
+
+TEST_F(Prepare, ABlackBackgroundReadsThePictureAgainOnIt) {
+    Open(TestPicture(3));
+    auto* background = Find<QComboBox>("Background");
+    background->setFocus();
+    Press(Qt::Key_Down);
+    EXPECT_EQ(asked_, std::vector<int>{1});
+    EXPECT_EQ(PrepareOptions(window_->Choices()), (std::vector<std::string>{"--background", "black"}));
+    ExpectShows(TestPicture(3, 90), window_->Choices());
+    // The frame read next is on black too.
+    Find<QSpinBox>("Frame")->setFocus();
+    Press(Qt::Key_Up);
+    EXPECT_EQ(asked_, (std::vector<int>{1, 2}));
+    ExpectShows(TestPicture(3, 150), window_->Choices());
+    EXPECT_EQ(PrepareOptions(window_->Choices()), (std::vector<std::string>{"--background", "black", "--frame", "2"}));
 }
 
 TEST_F(Prepare, SaveBitmapWritesTheBitmapOfTheDotsWhereTheUserChooses) {

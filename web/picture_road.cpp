@@ -22,13 +22,6 @@ constexpr int kBrowserBands = 4;
 constexpr double kBrowserBytesPerPixel = 4;
 constexpr std::string_view kBrowserFormats[] = {"PNG", "JPEG", "GIF", "WebP", "AVIF", "BMP"};
 
-Dither DitherNamed(const std::string& name) {
-    if (name == "floyd-steinberg") return Dither::FloydSteinberg;
-    if (name == "atkinson") return Dither::Atkinson;
-    if (name == "ordered") return Dither::Ordered;
-    return Dither::None;
-}
-
 PrepareChoices ChoicesOf(const val& given) {
     const auto number = [&](const char* name, int low, int high) {
         return std::clamp(given[name].as<int>(), low, high);
@@ -44,9 +37,13 @@ PrepareChoices ChoicesOf(const val& given) {
     choices.Brightness = number("brightness", -kMaxTone, kMaxTone);
     choices.Contrast = number("contrast", -kMaxTone, kMaxTone);
     choices.ThinLines = given["thinLines"].as<bool>();
-    choices.Halftone.ThresholdPercent = number("threshold", 0, 100);
-    choices.Halftone.Method = DitherNamed(given["dither"].as<std::string>());
+    choices.StretchTones = !given["keepTones"].as<bool>();
+    const std::string dither = given["dither"].as<std::string>();
+    choices.PickMethod = dither == "automatic";
+    if (!choices.PickMethod) choices.Halftone.ThresholdPercent = number("threshold", 0, 100);
+    choices.Halftone.Method = DitherNamed(dither);
     choices.Halftone.Invert = given["invert"].as<bool>();
+    choices.Background = BackgroundNamed(given["background"].as<std::string>());
     return choices;
 }
 
@@ -76,32 +73,54 @@ std::string WhyNotDecoded(std::string_view head) {
     return WhyTooLarge({std::string(format), size->Width, size->Height, kBrowserBands, 1, kBrowserBytesPerPixel, 1});
 }
 
-PictureRoad::PictureRoad() : grey_(std::make_unique<GreyPicture>()), working_(std::make_unique<WorkingPicture>()) {}
+PictureRoad::PictureRoad()
+    : grey_(std::make_unique<GreyPicture>()),
+      greyOnBlack_(std::make_unique<GreyPicture>()),
+      working_(std::make_unique<WorkingPicture>()),
+      workingOnBlack_(std::make_unique<WorkingPicture>()) {}
 PictureRoad::~PictureRoad() = default;
 
 void PictureRoad::Begin(int width, int height) {
     *working_ = {};
+    *workingOnBlack_ = {};
+    *greyOnBlack_ = {};
     *grey_ = {width, height, {}};
     grey_->Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }
 
 void PictureRoad::Rows(std::string_view rgba) {
     const std::size_t rowBytes = 4 * static_cast<std::size_t>(std::max(grey_->Width, 1));
-    const GreyPicture strip = GreyOfRgba(grey_->Width, static_cast<int>(rgba.size() / rowBytes),
-                                         {reinterpret_cast<const std::uint8_t*>(rgba.data()), rgba.size()});
+    const std::span<const std::uint8_t> pixels{reinterpret_cast<const std::uint8_t*>(rgba.data()), rgba.size()};
+    const int rows = static_cast<int>(rgba.size() / rowBytes);
+    const GreyPicture strip = GreyOfRgba(grey_->Width, rows, pixels);
+    // Rows before the first clear pixel are the same on either background.
+    bool clear = false;
+    for (std::size_t alpha = 3; alpha < pixels.size() && !clear; alpha += 4) clear = pixels[alpha] != 255;
+    if (clear && greyOnBlack_->Pixels.empty()) *greyOnBlack_ = *grey_;
+    if (!greyOnBlack_->Pixels.empty()) {
+        const GreyPicture onBlack = clear ? GreyOfRgba(grey_->Width, rows, pixels, BackgroundTone::Black) : strip;
+        greyOnBlack_->Pixels.insert(greyOnBlack_->Pixels.end(), onBlack.Pixels.begin(), onBlack.Pixels.end());
+    }
     grey_->Pixels.insert(grey_->Pixels.end(), strip.Pixels.begin(), strip.Pixels.end());
 }
 
 void PictureRoad::End() {
+    if (!greyOnBlack_->Pixels.empty()) *workingOnBlack_ = WorkingPictureOf(std::move(*greyOnBlack_), 1);
     *working_ = WorkingPictureOf(std::move(*grey_), 1);
     *grey_ = {};
+    *greyOnBlack_ = {};
 }
 
 DotBits PictureRoad::Prepare(const val& given, const std::string& picture, const std::string& bitmap,
-                             std::string& commandLine) const {
+                             std::string& commandLine, Dither& method) const {
     const PrepareChoices choices = ChoicesOf(given);
-    commandLine = PrepareCommandLine(picture, bitmap, choices);
-    return PreparedDots(*working_, choices);
+    const bool onBlack = choices.Background == BackgroundTone::Black && !workingOnBlack_->Picture.Pixels.empty();
+    const WorkingPicture& working = onBlack ? *workingOnBlack_ : *working_;
+    // The method picked is shown by the options that give it, as in the window.
+    const PrepareChoices shown = WithMethodShown(working, choices);
+    commandLine = PrepareCommandLine(picture, bitmap, shown);
+    method = shown.Halftone.Method;
+    return PreparedDots(working, choices);
 }
 
 }  // namespace tavrik

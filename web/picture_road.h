@@ -36,13 +36,15 @@ public:
     void End();
 
     // The dots `given` (the page's controls, each clamped to its range) make,
-    // and the prepare command line that makes the same of `picture` as `bitmap`.
+    // the prepare command line that makes the same of `picture` as `bitmap`,
+    // and the method they were halftoned with, picked or chosen.
     DotBits Prepare(const emscripten::val& given, const std::string& picture, const std::string& bitmap,
-                    std::string& commandLine) const;
+                    std::string& commandLine, Dither& method) const;
 
 private:
-    std::unique_ptr<GreyPicture> grey_;
-    std::unique_ptr<WorkingPicture> working_;
+    // On white, and once a pixel that is not opaque comes, on black too.
+    std::unique_ptr<GreyPicture> grey_, greyOnBlack_;
+    std::unique_ptr<WorkingPicture> working_, workingOnBlack_;
 };
 
 }  // namespace tavrik

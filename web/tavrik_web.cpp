@@ -19,6 +19,7 @@
 #include "cli/output_forms.h"
 #include "cli/text_head.h"
 #include "cli/text_report.h"
+#include "command/prepare_choices.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
 #include "display/geometry.h"
@@ -240,7 +241,8 @@ public:
     // The picture as `given` frames and halftones it, and the command that makes the same bitmap.
     val Prepare(const val& given) {
         std::string command;
-        dots_ = picture_.Prepare(given, opened_, PreparedName(), command);
+        Dither method = Dither::None;
+        dots_ = picture_.Prepare(given, opened_, PreparedName(), command, method);
         DotPicture picture;
         for (int r = 0; r < kDisplayRows; ++r)
             for (int c = 0; c < kDisplayColumns; ++c) {
@@ -250,6 +252,7 @@ public:
         prepared_ = DotsDrawn(picture);
         val out = DrawingValue(prepared_);
         out.set("command", command);
+        out.set("method", DitherWord(method));
         return out;
     }
 

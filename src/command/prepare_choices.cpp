@@ -1,20 +1,17 @@
 #include "command/prepare_choices.h"
 
+#include "picture/method_pick.h"
+
 namespace tavrik {
 namespace {
 
-constexpr const char* kDitherWords[] = {"", "floyd-steinberg", "atkinson", "ordered"};
+// In the order of Dither's values; --dither takes all but the first.
+constexpr const char* kDitherWords[] = {"none", "floyd-steinberg", "atkinson", "ordered"};
 
 Framing FramingNamed(const std::string& name) {
     if (name == "--fill") return Framing::Fill;
     if (name == "--stretch") return Framing::Stretch;
     return Framing::Fit;
-}
-
-Dither DitherNamed(const std::string& name) {
-    for (int i = 1; i < 4; ++i)
-        if (name == kDitherWords[i]) return static_cast<Dither>(i);
-    return Dither::None;
 }
 
 std::string ShellWord(const std::string& word) {
@@ -29,6 +26,18 @@ std::string ShellWord(const std::string& word) {
 
 }  // namespace
 
+Dither DitherNamed(const std::string& word) {
+    for (int i = 1; i < 4; ++i)
+        if (word == kDitherWords[i]) return static_cast<Dither>(i);
+    return Dither::None;
+}
+
+std::string DitherWord(Dither method) { return kDitherWords[static_cast<int>(method)]; }
+
+BackgroundTone BackgroundNamed(const std::string& value) {
+    return value == "black" ? BackgroundTone::Black : BackgroundTone::White;
+}
+
 PrepareChoices ChoicesOf(const ParsedArguments& args) {
     PrepareChoices choices;
     choices.Frame = FramingNamed(args.Value("--fit"));
@@ -40,9 +49,12 @@ PrepareChoices ChoicesOf(const ParsedArguments& args) {
     choices.Brightness = args.Number("--brightness", choices.Brightness);
     choices.Contrast = args.Number("--contrast", choices.Contrast);
     choices.ThinLines = args.Has("--thin-lines");
+    choices.StretchTones = !args.Has("--keep-tones");
+    choices.PickMethod = !args.Has("--threshold") && !args.Has("--dither");
     choices.Halftone.ThresholdPercent = args.Number("--threshold", choices.Halftone.ThresholdPercent);
     choices.Halftone.Method = DitherNamed(args.Value("--dither"));
     choices.Halftone.Invert = args.Has("--invert");
+    choices.Background = BackgroundNamed(args.Value("--background"));
     choices.FrameNumber = args.Number("--frame", choices.FrameNumber);
     return choices;
 }
@@ -66,12 +78,26 @@ std::vector<std::string> PrepareOptions(const PrepareChoices& choices) {
     number("--brightness", choices.Brightness, plain.Brightness);
     number("--contrast", choices.Contrast, plain.Contrast);
     flag("--thin-lines", choices.ThinLines);
-    number("--threshold", choices.Halftone.ThresholdPercent, plain.Halftone.ThresholdPercent);
-    if (choices.Halftone.Method != Dither::None)
-        words.insert(words.end(), {"--dither", kDitherWords[static_cast<int>(choices.Halftone.Method)]});
+    flag("--keep-tones", !choices.StretchTones);
+    const bool thresholded = !choices.PickMethod && choices.Halftone.Method == Dither::None;
+    // A threshold alone says that no method is to be picked, even the default one.
+    number("--threshold", choices.Halftone.ThresholdPercent, thresholded ? -1 : plain.Halftone.ThresholdPercent);
+    if (!choices.PickMethod && choices.Halftone.Method != Dither::None)
+        words.insert(words.end(), {"--dither", DitherWord(choices.Halftone.Method)});
     flag("--invert", choices.Halftone.Invert);
+    if (choices.Background == BackgroundTone::Black) words.insert(words.end(), {"--background", "black"});
     number("--frame", choices.FrameNumber, plain.FrameNumber);
     return words;
+}
+
+std::string PickedMethodWords(Dither picked) {
+    const std::string threshold = "--threshold " + std::to_string(HalftoneOptions{}.ThresholdPercent);
+    const std::string dither = "--dither " + DitherWord(kPhotoDither);
+    if (picked == Dither::None)
+        return "two tones far apart, nearly all its pixels close to one, as a drawing has: thresholded as " +
+               threshold + " does (" + dither + " would dither it)";
+    return "many tones, as a photo has: dithered as --dither " + DitherWord(picked) + " does (" + threshold +
+           " would threshold it)";
 }
 
 std::string PrepareCommandLine(const std::string& picture, const std::string& bitmap, const PrepareChoices& choices) {

@@ -32,6 +32,9 @@ constexpr std::string_view kMirrorNames[] = {"--mirror"};
 constexpr std::string_view kBrightnessNames[] = {"--brightness"};
 constexpr std::string_view kContrastNames[] = {"--contrast"};
 constexpr std::string_view kThinLinesNames[] = {"--thin-lines"};
+constexpr std::string_view kKeepTonesNames[] = {"--keep-tones"};
+constexpr std::string_view kBackgroundNames[] = {"--background"};
+constexpr std::string_view kBackgrounds[] = {"white", "black"};
 constexpr std::string_view kFrameNames[] = {"--frame"};
 constexpr std::string_view kFramesNames[] = {"--frames"};
 constexpr std::string_view kHelpNames[] = {"--help", "-h"};
@@ -142,6 +145,9 @@ constexpr OptionDeclaration kContrast{.Names = kContrastNames,
                                       .Max = kMaxTone,
                                       .Once = "contrast"};
 constexpr OptionDeclaration kThinLines{.Names = kThinLinesNames};
+constexpr OptionDeclaration kKeepTones{.Names = kKeepTonesNames};
+constexpr OptionDeclaration kBackground{
+    .Names = kBackgroundNames, .Kind = OptionKind::Choice, .Choices = kBackgrounds, .Once = "background"};
 constexpr OptionDeclaration kFrame{.Names = kFrameNames,
                                    .Kind = OptionKind::Number,
                                    .Placeholder = "N",
@@ -159,8 +165,8 @@ constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kProg
                                                      &kDepfile, &kStrict, &kTransliterate, &kNoFinalBreak};
 constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom, &kTransliterate};
 constexpr const OptionDeclaration* kPrepareOptions[] = {
-    &kPrepareOutput, &kFraming,   &kZoom,      &kOffsetX, &kOffsetY, &kRotate, &kMirror, &kBrightness,
-    &kContrast,      &kThinLines, &kThreshold, &kDither,  &kInvert,  &kFrame,  &kFrames};
+    &kPrepareOutput, &kFraming,   &kZoom,      &kOffsetX, &kOffsetY, &kRotate,     &kMirror, &kBrightness, &kContrast,
+    &kThinLines,     &kKeepTones, &kThreshold, &kDither,  &kInvert,  &kBackground, &kFrame,  &kFrames};
 constexpr const OptionDeclaration* kProgramOptions[] = {&kHelp, &kVersion};
 
 constexpr CommandDeclaration kCommands[] = {
@@ -223,19 +229,24 @@ constexpr CommandDeclaration kCommands[] = {
      .Reads = {.Extensions = kPictures, .AnyCase = true},
      .Help = "turns a picture (PNG, JPEG, GIF, WebP, TIFF, a BMP of any kind, and\n"
              "more) into the 84 x 48 one-bit bitmap that image takes. --fit, the\n"
-             "default, shows the whole picture centred on white; --fill covers the\n"
-             "display and cuts off what overhangs; --stretch gives up its shape.\n"
-             "The dots darker than PERCENT of white (50 unless --threshold) become\n"
-             "set bits, dark dots on the display, or --dither spreads the greys;\n"
-             "--invert sets the light dots instead. Transparent parts are white.\n"
-             "--zoom scales the framed picture about the display's centre, and\n"
-             "--offset-x and --offset-y move it by whole dots; --rotate turns it\n"
-             "clockwise and --mirror swaps its left and right, before framing.\n"
-             "--brightness and --contrast tone each dot, -100 to 100. With\n"
-             "--thin-lines a dot takes its darkest pixel rather than their mean,\n"
-             "which keeps lines thinner than a dot. --frame N takes frame or page\n"
-             "N of an animation or document; --frames writes a bitmap of each, up\n"
-             "to 46: NAME-01.bmp, NAME-02.bmp ... for -o NAME.bmp.\n"},
+             "default, shows the whole picture centred, one no larger than the\n"
+             "display in whole squares of dots; --fill covers the display and cuts\n"
+             "off what overhangs; --stretch gives up its shape. The framed picture's\n"
+             "dark and light tones become black and white unless --keep-tones. The\n"
+             "dots darker than PERCENT of white become set bits, dark dots on the\n"
+             "display, or --dither spreads the greys. With neither given, a drawing\n"
+             "(nearly all its pixels close to one of two tones) takes --threshold 50\n"
+             "and any other picture --dither atkinson, and prepare says which on\n"
+             "standard error. --invert sets the light dots instead. Transparent\n"
+             "parts, and what the picture leaves uncovered, are white, or black with\n"
+             "--background black. --zoom scales the framed picture about the\n"
+             "display's centre, and --offset-x and --offset-y move it by whole dots;\n"
+             "--rotate turns it clockwise and --mirror swaps its left and right,\n"
+             "before framing. --brightness and --contrast tone each dot, -100 to 100.\n"
+             "With --thin-lines a dot takes its darkest pixel rather than their mean,\n"
+             "which keeps lines thinner than a dot. --frame N takes frame or page N\n"
+             "of an animation or document; --frames writes a bitmap of each, up to\n"
+             "46: NAME-01.bmp, NAME-02.bmp ... for -o NAME.bmp.\n"},
 };
 
 constexpr ProgramDeclaration kTavrikCli{

@@ -184,8 +184,8 @@ TavrikWindow::TavrikWindow(const TApplication& application, bool nativeDialog)
     : application_(application), nativeDialog_(nativeDialog) {
     ReportError = [this](const ErrorBox& box) { ShowErrorBox(box, this); };
     ReportWarning = [this](const ErrorBox& box) { ShowWarningBox(box, this); };
-    ReadPicture = [](const std::string& picture, int frame) {
-        return ReadWorkingPicture(FoundPrepareProgram(), picture, frame);
+    ReadPicture = [](const std::string& picture, int frame, BackgroundTone background) {
+        return ReadWorkingPicture(FoundPrepareProgram(), picture, frame, background);
     };
     form_.OpenDialog1.Chooser = [this](const TOpenDialog& dialog) {
         answered_ = given_ ? std::exchange(given_, std::nullopt) : ChooseFile(dialog, this, nativeDialog_);
@@ -299,9 +299,11 @@ void TavrikWindow::PrepareCommand(const std::string& picture) {
 }
 
 std::optional<std::string> TavrikWindow::PreparedBitmap(const std::string& picture) {
-    const FrameReader read = [this, picture](int frame) { return ReadPicture(picture, frame); };
+    const FrameReader read = [this, picture](int frame, BackgroundTone background) {
+        return ReadPicture(picture, frame, background);
+    };
     std::optional<WorkingPicture> working;
-    if (const auto box = application_.Dispatch([&] { working = read(1); })) {
+    if (const auto box = application_.Dispatch([&] { working = read(1, PrepareChoices{}.Background); })) {
         ReportError(*box);
         return {};
     }

@@ -8,7 +8,7 @@
 
 #include "app/tavrik.h"
 #include "gui/pane_mirror.h"
-#include "picture/grey_picture.h"
+#include "picture/framing.h"
 #include "toolkit/application.h"
 
 class QAction;
@@ -47,7 +47,7 @@ public:
     std::function<void(const ErrorBox&)> ReportWarning;
     // Reads frame N (from 1) of a picture to prepare; tavrik-prepare by
     // default, a test may stand in for it.
-    std::function<WorkingPicture(const std::string& picture, int frame)> ReadPicture;
+    std::function<WorkingPicture(const std::string& picture, int frame, BackgroundTone background)> ReadPicture;
 
 protected:
     void showEvent(QShowEvent* event) override;

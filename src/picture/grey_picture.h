@@ -29,6 +29,9 @@ inline constexpr std::int64_t kWorkingPixels = std::int64_t{1} << 20;
 // More frames or pages than any file is taken to hold.
 inline constexpr int kMostFrames = 100000;
 
+// What shows through a picture's transparent parts and around it.
+enum class BackgroundTone { White, Black };
+
 struct PixelSize {
     int Width = 0;
     int Height = 0;

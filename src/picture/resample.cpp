@@ -6,8 +6,6 @@
 namespace tavrik {
 namespace {
 
-constexpr double kWhite = 255.0;
-
 using Cell = RowResampler::Cell;
 
 std::int64_t Clamped(double value, std::int64_t count) {
@@ -135,7 +133,7 @@ void RowResampler::AddRow(std::int64_t v, const std::uint8_t* first, std::ptrdif
     }
 }
 
-std::vector<std::uint8_t> RowResampler::Cells(bool darkest) const {
+std::vector<std::uint8_t> RowResampler::Cells(bool darkest, std::uint8_t background) const {
     std::vector<std::uint8_t> out(sums_.size());
     for (std::size_t j = 0; j < down_.size(); ++j) {
         for (std::size_t i = 0; i < across_.size(); ++i) {
@@ -144,7 +142,7 @@ std::vector<std::uint8_t> RowResampler::Cells(bool darkest) const {
                 out[at] = darkest_[at];
                 continue;
             }
-            const double sum = sums_[at] + (1 - across_[i].Covered * down_[j].Covered) * kWhite;
+            const double sum = sums_[at] + (1 - across_[i].Covered * down_[j].Covered) * background;
             out[at] = static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
         }
     }
@@ -152,12 +150,12 @@ std::vector<std::uint8_t> RowResampler::Cells(bool darkest) const {
 }
 
 std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orientation, Placement placement, int width,
-                                    int height, bool darkest) {
+                                    int height, bool darkest, std::uint8_t background) {
     RowResampler resampler(OrientedSize(picture, orientation), placement, width, height, darkest);
     const Walk walk = WalkOf(picture, orientation);
     for (std::int64_t v = resampler.FirstRow(); v < resampler.EndRow(); ++v)
         resampler.AddRow(v, RowStart(picture, walk, v), static_cast<std::ptrdiff_t>(walk.AcrossStep));
-    return resampler.Cells(darkest);
+    return resampler.Cells(darkest, background);
 }
 
 }  // namespace tavrik

@@ -27,11 +27,11 @@ struct Placement {
 };
 
 // The `width` x `height` cells of the grid, each the mean of the pixels it
-// covers, weighted by how much of it each covers and white where none does;
-// or, with `darkest`, the darkest of the pixels whose centres it holds, where
-// it holds any.
+// covers, weighted by how much of it each covers and `background` where none
+// does; or, with `darkest`, the darkest of the pixels whose centres it holds,
+// where it holds any.
 std::vector<std::uint8_t> Resampled(const GreyPicture& picture, Orientation orientation, Placement placement, int width,
-                                    int height, bool darkest);
+                                    int height, bool darkest, std::uint8_t background = 255);
 
 // Resampled, worked out from the picture's rows handed over one at a time
 // from the top, so that a picture larger than memory allows is never held
@@ -45,7 +45,7 @@ public:
     // Row v, each row once and in order: pixel u is at first[u * step].
     void AddRow(std::int64_t v, const std::uint8_t* first, std::ptrdiff_t step);
     // The cells, as Resampled gives them; `darkest` only when made so.
-    std::vector<std::uint8_t> Cells(bool darkest) const;
+    std::vector<std::uint8_t> Cells(bool darkest, std::uint8_t background = 255) const;
 
     // One span of cells along an axis: the pixels each covers, from TapStart
     // with a weight each, and the pixels whose centres it holds.

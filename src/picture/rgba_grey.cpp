@@ -34,19 +34,20 @@ const Curves& TheCurves() {
 
 }  // namespace
 
-GreyPicture GreyOfRgba(int width, int height, std::span<const std::uint8_t> rgba) {
+GreyPicture GreyOfRgba(int width, int height, std::span<const std::uint8_t> rgba, BackgroundTone background) {
     const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (width < 0 || height < 0 || rgba.size() != 4 * pixels)
         throw Exception("The picture's pixels are not 4 bytes each");
     const Curves& curves = TheCurves();
+    const int behind = background == BackgroundTone::Black ? 0 : 255;
     GreyPicture grey{width, height, std::vector<std::uint8_t>(pixels)};
     for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint8_t* p = &rgba[4 * i];
-        // On white as libvips flattens 8-bit samples, each kept in 8 bits.
-        const auto onWhite = [&](std::uint8_t c) {
-            return curves.ToLinear[static_cast<std::size_t>((c * p[3] + 255 * (255 - p[3])) / 255)];
+        // On the background as libvips flattens 8-bit samples, each kept in 8 bits.
+        const auto laid = [&](std::uint8_t c) {
+            return curves.ToLinear[static_cast<std::size_t>((c * p[3] + behind * (255 - p[3])) / 255)];
         };
-        const double y = 255 * (0.2 * onWhite(p[0]) + 0.7 * onWhite(p[1]) + 0.1 * onWhite(p[2]));
+        const double y = 255 * (0.2 * laid(p[0]) + 0.7 * laid(p[1]) + 0.1 * laid(p[2]));
         const auto step = static_cast<std::size_t>(std::clamp(static_cast<int>(y), 0, 254));
         const double level =
             curves.ToLevel[step] + (curves.ToLevel[step + 1] - curves.ToLevel[step]) * (y - static_cast<double>(step));

@@ -36,15 +36,18 @@ ExitStatus Prepare(const std::string& executable, const tavrik::ParsedArguments&
     return tavrik::PreparePicture(executable, request, std::cerr);
 }
 
-// `tavrik-prepare read PICTURE [--frame N]`, which tavrik-cli never offers:
-// the preparation window's way to read a picture within the same bounds.
+// `tavrik-prepare read PICTURE [--frame N] [--background black]`, which
+// tavrik-cli never offers: the preparation window's way to read a picture
+// within the same bounds.
 ExitStatus Read(const std::string& executable, const tavrik::CommandDeclaration& prepare,
                 std::span<const std::string> args) {
-    const tavrik::OptionDeclaration* const options[] = {tavrik::FindOption(prepare.Options, "--frame")};
+    const tavrik::OptionDeclaration* const options[] = {tavrik::FindOption(prepare.Options, "--frame"),
+                                                        tavrik::FindOption(prepare.Options, "--background")};
     const tavrik::CommandDeclaration read{.Name = "read", .Operands = "PICTURE", .Options = options};
     const tavrik::ParsedArguments parsed(read, args);
     if (parsed.Files().size() != 1) throw UsageError("read takes exactly one picture");
-    return tavrik::WriteWorkingPicture(executable, parsed.Files().front(), parsed.Number("--frame", 1), std::cerr);
+    return tavrik::WriteWorkingPicture(executable, parsed.Files().front(), parsed.Number("--frame", 1),
+                                       tavrik::BackgroundNamed(parsed.Value("--background")), std::cerr);
 }
 
 ExitStatus Run(const std::vector<std::string>& argv) {

@@ -270,15 +270,17 @@ Orientation OrientationOf(const vips::VImage& image) {
 
 // A grey picture is taken as it is, 8-bit; any other goes to 8-bit sRGB
 // first, whatever it holds (16 bits, CMYK, Lab), so that the background below
-// is white in any of them, and then to grey. Sparing grey pictures the
+// is the one asked for in any of them, and then to grey. Sparing grey pictures the
 // colour conversions of every pixel keeps a large scan quick.
-vips::VImage Grey(vips::VImage image) {
+vips::VImage Grey(vips::VImage image, BackgroundTone background) {
     const VipsInterpretation kind = image.interpretation();
     const bool grey = (kind == VIPS_INTERPRETATION_B_W || kind == VIPS_INTERPRETATION_GREY16) && image.bands() <= 2;
     if (!grey) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     if (grey && image.format() != VIPS_FORMAT_UCHAR) image = image.colourspace(VIPS_INTERPRETATION_B_W);
     if (image.has_alpha())
-        image = image.flatten(vips::VImage::option()->set("background", 255.0)->set("max_alpha", 255.0));
+        image = image.flatten(vips::VImage::option()
+                                  ->set("background", background == BackgroundTone::Black ? 0.0 : 255.0)
+                                  ->set("max_alpha", 255.0));
     if (!grey) image = image.colourspace(VIPS_INTERPRETATION_B_W);
     if (image.bands() > 1) image = image.extract_band(0);
     return image.cast(VIPS_FORMAT_UCHAR);
@@ -286,8 +288,8 @@ vips::VImage Grey(vips::VImage image) {
 
 // The decoded picture's working picture, its rows taken from libvips a band
 // at a time, then turned as its file says.
-WorkingPicture WorkingOf(const vips::VImage& decoded, int frames) {
-    const vips::VImage grey = Grey(decoded);
+WorkingPicture WorkingOf(const vips::VImage& decoded, int frames, BackgroundTone background) {
+    const vips::VImage grey = Grey(decoded, background);
     const vips::VRegion region = vips::VRegion::new_from_image(grey);
     const int width = grey.width();
     WorkingPicture working =
@@ -305,7 +307,8 @@ WorkingPicture WorkingOf(const vips::VImage& decoded, int frames) {
 }
 
 // A BMP, decoded by the decoder the window uses.
-WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head, int frameNumber) {
+WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head, int frameNumber,
+                                 BackgroundTone background) {
     // The decoder refuses a larger one without saying why.
     const auto claim = ClaimedBmpSize({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
     if (claim)
@@ -318,12 +321,13 @@ WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head,
     const vips::VImage image =
         vips::VImage::new_from_memory(rgba.data(), rgba.size(), bitmap.Width, bitmap.Height, 4, VIPS_FORMAT_UCHAR)
             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    return WorkingOf(image, 1);
+    return WorkingOf(image, 1, background);
 }
 
 // Any other picture, by libvips' loader for it; JPEG and WebP are shrunk while
 // they are decoded, which keeps a large photo cheap.
-WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view head, int frameNumber) {
+WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view head, int frameNumber,
+                                    BackgroundTone background) {
     const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
     const int frames = FramesOf(Load(loader, fd.get(), 0));
     if (frameNumber > frames) throw NoSuchFrame(frames, frameNumber);
@@ -334,7 +338,7 @@ WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view h
     vips::VOption* options = vips::VImage::option();
     if (shrink > 1 && std::strcmp(loader.Format, "JPEG") == 0) options->set("shrink", shrink);
     if (shrink > 1 && std::strcmp(loader.Format, "WebP") == 0) options->set("scale", 1.0 / shrink);
-    return WorkingOf(Load(loader, fd.get(), page, options), frames);
+    return WorkingOf(Load(loader, fd.get(), page, options), frames, background);
 }
 
 }  // namespace
@@ -343,14 +347,14 @@ Exception PictureError(const std::string& path, const std::string& why) {
     return Exception(PictureErrorText(path, why));
 }
 
-WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber) {
+WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, BackgroundTone background) {
     StartImaging();
     TakeFirstWarning();
     const FileDescriptor fd(OpenRegularFile(path));
     try {
         const std::string head = Head(fd.get());
-        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber);
-        return LoadedWorkingPicture(fd, head, frameNumber);
+        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber, background);
+        return LoadedWorkingPicture(fd, head, frameNumber, background);
     } catch (const vips::VError& error) {
         vips_error_clear();
         const std::string reason = Reason(error.what(), TakeFirstWarning());

@@ -9,14 +9,15 @@ namespace tavrik {
 
 // Reads frame `frameNumber` (from 1) of a PNG, JPEG, GIF, WebP, TIFF,
 // HEIF/AVIF or BMP picture (of any depth) as its working picture: the
-// picture's own colours as grey, transparent parts on white, turned as its
+// picture's own colours as grey, transparent parts on `background`, turned as its
 // file says. The file is opened here and handed over as a descriptor, so its
 // name is never read as the library's options. Its header is read first, and
 // a picture whose decoding would pass the limits of picture_limits.h is refused before a pixel is decoded, as is a
 // frame the file does not hold. A large picture is never held whole: its rows are shrunk to the working picture as they
 // are decoded. Raises EFOpenError for a file that cannot be opened, and PictureError for one that is no picture read
 // here, is damaged or too large. The same bytes give the same answer on any machine.
-WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber);
+WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber,
+                                  BackgroundTone background = BackgroundTone::White);
 
 // "Cannot read the picture "PATH": WHY"
 Exception PictureError(const std::string& path, const std::string& why);

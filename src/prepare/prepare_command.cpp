@@ -1,10 +1,12 @@
 #include "prepare/prepare_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "command/output_among_inputs.h"
+#include "command/prepare_choices.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
@@ -21,12 +23,24 @@ namespace {
 
 // Whatever the file holds, reading it ends within the limits; past them the
 // process ends, before anything is written. False when it failed, reported.
-bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumber, WorkingPicture& picture) {
+bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumber, BackgroundTone background,
+                      WorkingPicture& picture) {
     const auto line = [&](const std::string& why) {
         return OneLine(ErrorBoxText(PictureError(path, why).Message())) + "\n";
     };
     const ReadingLimits limits(kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()), line(NeedsTooMuchMemory()));
-    return steps.Run(path, [&] { picture = ReadWorkingPicture(path, frameNumber); });
+    return steps.Run(path, [&] { picture = ReadWorkingPicture(path, frameNumber, background); });
+}
+
+// Says which method was picked, when the command line chose none: a line
+// for the picture, or where frames differ, one for each frame.
+void TellPickedMethods(const PrepareRequest& request, const std::vector<Dither>& picked, std::ostream& err) {
+    if (!request.Choices.PickMethod || picked.empty()) return;
+    const bool alike = std::all_of(picked.begin(), picked.end(), [&](Dither d) { return d == picked.front(); });
+    for (std::size_t i = 0; i < (alike ? 1 : picked.size()); ++i) {
+        const std::string frame = alike ? "" : ", frame " + std::to_string(i + 1);
+        err << OneLine(request.Picture + frame + ": " + PickedMethodWords(picked[i])) << "\n";
+    }
 }
 
 // NAME.bmp's bitmap of frame n: NAME-01.bmp, NAME-02.bmp ...
@@ -42,7 +56,7 @@ std::string FrameBitmapName(const std::string& output, int n) {
 ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, std::ostream& err) {
     PrepareChoices choices = request.Choices;
     WorkingPicture picture;
-    if (!ReadWithinLimits(steps, request.Picture, 1, picture)) return ExitStatus::Failed;
+    if (!ReadWithinLimits(steps, request.Picture, 1, choices.Background, picture)) return ExitStatus::Failed;
     const int frames = picture.Frames;
     if (frames > kImagesPerListing) {
         steps.Fail(request.Picture, "The picture \"" + request.Picture + "\" holds " + std::to_string(frames) +
@@ -55,10 +69,13 @@ ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, st
     for (const std::string& name : names)
         if (!steps.Run("", [&] { RefuseOutputAmongInputs(name, {request.Picture}); })) return ExitStatus::Failed;
     std::vector<std::string> bitmaps;
+    std::vector<Dither> picked;
     for (int n = 1; n <= frames; ++n) {
         choices.FrameNumber = n;
-        if (n > 1 && !ReadWithinLimits(steps, request.Picture, n, picture)) return ExitStatus::Failed;
+        if (n > 1 && !ReadWithinLimits(steps, request.Picture, n, choices.Background, picture))
+            return ExitStatus::Failed;
         bitmaps.push_back(PreparedBitmapFile(PreparedDots(picture, choices)));
+        picked.push_back(HalftoneOf(picture, choices).Method);
     }
     std::vector<std::unique_ptr<StagedFile>> staged;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -68,6 +85,7 @@ ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, st
         if (!steps.Run(names[i], [&] { staged[i]->Publish(); })) return ExitStatus::Failed;
     std::string list;
     for (const std::string& name : names) list += OneLine(name) + "\n";
+    TellPickedMethods(request, picked, err);
     return ExitStatusOf(WriteToStandardOutput(list, err));
 }
 
@@ -78,16 +96,20 @@ ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& r
     if (request.EachFrame) return PrepareEachFrame(steps, request, err);
     if (!steps.Run("", [&] { RefuseOutputAmongInputs(request.Output, {request.Picture}); })) return ExitStatus::Failed;
     WorkingPicture picture;
-    if (!ReadWithinLimits(steps, request.Picture, request.Choices.FrameNumber, picture)) return ExitStatus::Failed;
-    const std::string bitmap = PreparedBitmapFile(PreparedDots(picture, request.Choices));
-    return ExitStatusOf(steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); }));
+    const PrepareChoices& choices = request.Choices;
+    if (!ReadWithinLimits(steps, request.Picture, choices.FrameNumber, choices.Background, picture))
+        return ExitStatus::Failed;
+    const std::string bitmap = PreparedBitmapFile(PreparedDots(picture, choices));
+    if (!steps.Run(request.Output, [&] { ReplaceFile(request.Output, bitmap); })) return ExitStatus::Failed;
+    TellPickedMethods(request, {HalftoneOf(picture, choices).Method}, err);
+    return ExitStatus::Done;
 }
 
 ExitStatus WriteWorkingPicture(const std::string& executable, const std::string& picture, int frameNumber,
-                               std::ostream& err) {
+                               BackgroundTone background, std::ostream& err) {
     StepRunner steps(executable, err);
     WorkingPicture working;
-    if (!ReadWithinLimits(steps, picture, frameNumber, working)) return ExitStatus::Failed;
+    if (!ReadWithinLimits(steps, picture, frameNumber, background, working)) return ExitStatus::Failed;
     const std::string bytes = EncodeWorkingPicture(working);
     return ExitStatusOf(steps.Run("", [&] { WriteOutput(kStandardStream, bytes); }));
 }

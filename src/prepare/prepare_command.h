@@ -20,13 +20,15 @@ struct PrepareRequest {
 // Reads the picture, frames it, turns it into dots and writes them as the
 // bitmap that `tavrik-cli image` takes, or the bitmaps of its frames. Nothing
 // is written unless the whole picture, every frame of it, was read. Returns
-// the exit status; errors go to `err`.
+// the exit status; errors go to `err`, and so does the line that says which
+// method was picked where the choices leave it to the picture.
 ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err);
 
 // `tavrik-prepare read`: the working picture of frame `frameNumber` of the
-// picture, read as prepare reads it, to standard output as
-// EncodeWorkingPicture gives it, for a program that frames it itself.
+// picture, its transparent parts on `background`, read as prepare reads it,
+// to standard output as EncodeWorkingPicture gives it, for a program that
+// frames it itself.
 ExitStatus WriteWorkingPicture(const std::string& executable, const std::string& picture, int frameNumber,
-                               std::ostream& err);
+                               BackgroundTone background, std::ostream& err);
 
 }  // namespace tavrik

@@ -52,10 +52,14 @@ std::string FoundPrepareProgram() {
                     (looked.empty() ? "way to tell where this program is" : looked));
 }
 
-WorkingPicture ReadWorkingPicture(const std::string& program, const std::string& picture, int frame) {
+WorkingPicture ReadWorkingPicture(const std::string& program, const std::string& picture, int frame,
+                                  BackgroundTone background) {
     // A name that starts with "-" would be read as an option; "./" names the same file.
     QStringList arguments{"read", Argument(picture.starts_with('-') ? "./" + picture : picture)};
     if (frame != 1) arguments << "--frame" << QString::number(frame);
+    if (background == BackgroundTone::Black)
+        arguments << "--background"
+                  << "black";
 
     QProcess reader;
     reader.setStandardInputFile(QProcess::nullDevice());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "picture/grey_picture.h"
+#include "picture/framing.h"
 
 namespace tavrik {
 
@@ -10,14 +10,15 @@ namespace tavrik {
 // first of PrepareProgramPlaces that is there. Raises Exception when none is.
 std::string FoundPrepareProgram();
 
-// Runs `program read PICTURE [--frame N]` as a child process, no shell
+// Runs `program read PICTURE [--frame N] [--background black]` as a child process, no shell
 // between, and decodes the working picture it writes. The event loop runs
 // meanwhile, so that the windows stay responsive. Its output is taken up to
 // the largest working picture and its errors up to a few lines, no further.
 // Raises Exception with the reader's own words (the first line of its
 // errors) when it fails, with DecodeWorkingPicture's when its answer is
 // damaged, and with what became of it when it cannot be run or says nothing.
-WorkingPicture ReadWorkingPicture(const std::string& program, const std::string& picture, int frame);
+WorkingPicture ReadWorkingPicture(const std::string& program, const std::string& picture, int frame,
+                                  BackgroundTone background = BackgroundTone::White);
 
 // How long a reader may take before it is stopped: tavrik-prepare bounds its
 // own processor time, this bounds a reader that hangs.

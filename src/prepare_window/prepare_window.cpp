@@ -149,6 +149,15 @@ QLayout* PrepareWindow::CreateFraming() {
     row->addSpacing(16);
     row->addWidget(CreateBuddy("&Zoom", zoom_));
     row->addWidget(zoom_);
+    background_ = new QComboBox(this);
+    background_->setObjectName("Background");
+    // In the order of BackgroundTone's values.
+    background_->addItems({"White", "Black"});
+    // The picture's transparent parts are laid on it as it is read.
+    connect(background_, &QComboBox::currentIndexChanged, this, &PrepareWindow::TakeReading);
+    row->addSpacing(16);
+    row->addWidget(CreateBuddy("Back&ground", background_));
+    row->addWidget(background_);
     row->addStretch();
     return row;
 }
@@ -197,20 +206,32 @@ QLayout* PrepareWindow::CreateTones() {
                                                      [](PrepareChoices& c, int value) { c.Brightness = value; });
     std::tie(contrast_, contrastValue_) = slider(1, "C&ontrast", "Contrast", -kMaxTone, kMaxTone,
                                                  [](PrepareChoices& c, int value) { c.Contrast = value; });
+    // A threshold chosen is a method chosen: the one picked so far, kept.
     std::tie(threshold_, thresholdValue_) =
-        slider(2, "T&hreshold", "Threshold", 0, 100,
-               [](PrepareChoices& c, int value) { c.Halftone.ThresholdPercent = value; });
+        slider(2, "T&hreshold", "Threshold", 0, 100, [this](PrepareChoices& c, int value) {
+            c = WithMethodShown(working_, c);
+            c.Halftone.ThresholdPercent = value;
+        });
 
     dither_ = new QComboBox(this);
     dither_->setObjectName("Dither");
-    // In the order of Dither's values.
-    dither_->addItems({"None", "Floyd\u2013Steinberg", "Atkinson", "Ordered"});
-    connect(dither_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { Change([&](PrepareChoices& c) { c.Halftone.Method = static_cast<Dither>(index); }); });
+    // The picked method first, then in the order of Dither's values.
+    dither_->addItems({"Automatic", "None", "Floyd\u2013Steinberg", "Atkinson", "Ordered"});
+    connect(dither_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Change([&](PrepareChoices& c) {
+            c.PickMethod = index == 0;
+            if (c.PickMethod)
+                c.Halftone.ThresholdPercent = HalftoneOptions{}.ThresholdPercent;
+            else
+                c.Halftone.Method = static_cast<Dither>(index - 1);
+        });
+    });
     invert_ = CreateCheck("&Invert", "Invert", [](PrepareChoices& c, bool on) { c.Halftone.Invert = on; });
+    keepTones_ = CreateCheck("&Keep tones", "KeepTones", [](PrepareChoices& c, bool on) { c.StretchTones = !on; });
     auto* ditherRow = new QHBoxLayout;
     ditherRow->addWidget(dither_);
     ditherRow->addWidget(invert_);
+    ditherRow->addWidget(keepTones_);
     ditherRow->addStretch();
     tones->addWidget(CreateBuddy("&Dither", dither_), 3, 0);
     tones->addLayout(ditherRow, 3, 1, 1, 2);
@@ -218,7 +239,7 @@ QLayout* PrepareWindow::CreateTones() {
     frame_ = new QSpinBox(this);
     frame_->setObjectName("Frame");
     frame_->setKeyboardTracking(false);  // a frame is read once its number is typed whole
-    connect(frame_, &QSpinBox::valueChanged, this, &PrepareWindow::TakeFrame);
+    connect(frame_, &QSpinBox::valueChanged, this, &PrepareWindow::TakeReading);
     frameLabel_ = CreateBuddy("Fr&ame or page", frame_);
     tones->addWidget(frameLabel_, 4, 0);
     tones->addWidget(frame_, 4, 1, Qt::AlignLeft);
@@ -285,19 +306,23 @@ void PrepareWindow::Change(const std::function<void(PrepareChoices&)>& change) {
     ShowChoices();
 }
 
-void PrepareWindow::TakeFrame() {
-    if (reading_) return;  // taken once the frame being read is in
+void PrepareWindow::TakeReading() {
+    if (reading_) return;  // taken once the picture being read is in
     reading_ = true;
-    for (int wanted = frame_->value(); wanted != choices_.FrameNumber; wanted = frame_->value()) {
+    const auto wanted = [this] {
+        return std::pair{frame_->value(), static_cast<BackgroundTone>(background_->currentIndex())};
+    };
+    for (auto want = wanted(); want != std::pair{choices_.FrameNumber, choices_.Background}; want = wanted()) {
         std::optional<WorkingPicture> read;
-        if (!Run([&] { read = read_(wanted); })) break;
+        if (!Run([&] { read = read_(want.first, want.second); })) break;
         working_ = std::move(*read);
-        choices_.FrameNumber = wanted;
+        choices_.FrameNumber = want.first;
+        choices_.Background = want.second;
         source_->Show(working_.Picture);
         ShowChoices();
     }
     reading_ = false;
-    ShowChoices();  // a frame that could not be read is not shown as chosen
+    ShowChoices();  // a picture that could not be read is not shown as chosen
 }
 
 void PrepareWindow::SaveBitmap() {
@@ -326,15 +351,22 @@ void PrepareWindow::ShowChoices() {
     contrastValue_->setText(QString::number(choices_.Contrast));
     Quietly(threshold_, [&](QSlider* s) { s->setValue(choices_.Halftone.ThresholdPercent); });
     thresholdValue_->setText(QString::number(choices_.Halftone.ThresholdPercent) + " %");
-    Quietly(dither_, [&](QComboBox* c) { c->setCurrentIndex(static_cast<int>(choices_.Halftone.Method)); });
+    const PrepareChoices shown = WithMethodShown(working_, choices_);
+    Quietly(dither_, [&](QComboBox* c) {
+        c->setItemText(0, "Automatic: " + c->itemText(static_cast<int>(shown.Halftone.Method) + 1));
+        c->setCurrentIndex(choices_.PickMethod ? 0 : static_cast<int>(choices_.Halftone.Method) + 1);
+    });
     Quietly(invert_, [&](QCheckBox* b) { b->setChecked(choices_.Halftone.Invert); });
+    Quietly(keepTones_, [&](QCheckBox* b) { b->setChecked(!choices_.StretchTones); });
+    Quietly(background_, [&](QComboBox* c) { c->setCurrentIndex(static_cast<int>(choices_.Background)); });
     Quietly(frame_, [&](QSpinBox* s) {
         s->setRange(1, std::max(working_.Frames, choices_.FrameNumber));
         s->setValue(choices_.FrameNumber);
     });
     frame_->setVisible(working_.Frames > 1);
     frameLabel_->setVisible(working_.Frames > 1);
-    commandLine_->setText(FromBytes(PrepareCommandLine(picture_, PreparedBitmapName(picture_), choices_)));
+    // The method picked is shown by the options that give it.
+    commandLine_->setText(FromBytes(PrepareCommandLine(picture_, PreparedBitmapName(picture_), shown)));
     commandLine_->setCursorPosition(0);  // from its start, "tavrik-cli prepare", when it is too long to show
 }
 

@@ -23,8 +23,9 @@ namespace tavrik {
 class DotView;
 class SourceView;
 
-// Reads frame N (from 1) of the picture being prepared.
-using FrameReader = std::function<WorkingPicture(int frame)>;
+// Reads frame N (from 1) of the picture being prepared, its transparent parts
+// on the background given.
+using FrameReader = std::function<WorkingPicture(int frame, BackgroundTone background)>;
 
 // The window "Prepare NAME", where a picture is brought to the display's dots
 // by eye: the picture beside the 84 x 48 dots it gives, redrawn at every
@@ -64,7 +65,9 @@ private:
     // Runs a step as a command runs: an error it raises is reported.
     bool Run(const std::function<void()>& step);
     void Change(const std::function<void(PrepareChoices&)>& change);
-    void TakeFrame();
+    // Reads the frame and background the controls ask for, when the picture
+    // shown is another.
+    void TakeReading();
     void SaveBitmap();
     // The dots worked out again, and every control made to show the choices.
     void ShowChoices();
@@ -91,6 +94,8 @@ private:
     QLabel* thresholdValue_ = nullptr;
     QComboBox* dither_ = nullptr;
     QCheckBox* invert_ = nullptr;
+    QCheckBox* keepTones_ = nullptr;
+    QComboBox* background_ = nullptr;
     QLabel* frameLabel_ = nullptr;
     QSpinBox* frame_ = nullptr;
     QLineEdit* commandLine_ = nullptr;

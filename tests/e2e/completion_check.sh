@@ -45,8 +45,9 @@ expect "LOGO.PNG a.bmp d.png e.jpeg f.tiff g.heic h.HEIF i.avif j.webp k.gif my 
 expect "b.txt" tavrik-cli prepare x.png --output b
 expect "bin c hex" tavrik-cli image --format ""
 expect "atkinson floyd-steinberg ordered" tavrik-cli prepare x.png --dither ""
-expect "--brightness --contrast --dither --fill --fit --frame --frames --help --invert --mirror --offset-x --offset-y \
---output --rotate --stretch --thin-lines --threshold --zoom -h -o" tavrik-cli prepare x.png -
+expect "--background --brightness --contrast --dither --fill --fit --frame --frames --help --invert --keep-tones \
+--mirror --offset-x --offset-y --output --rotate --stretch --thin-lines --threshold --zoom -h -o" tavrik-cli prepare x.png -
+expect "black white" tavrik-cli prepare x.png --background ""
 expect "180 270 90" tavrik-cli prepare x.png --rotate ""
 expect "--frame --frames" tavrik-cli prepare x.png --fr
 expect "" tavrik-cli prepare x.png --offset-x ""

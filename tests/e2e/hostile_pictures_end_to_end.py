@@ -150,7 +150,7 @@ class HostilePictures(FolderCase):
         for name, data in self.pictures().items():
             with self.subTest(name):
                 self.write(name, data)
-                result = self.prepare(name)
+                result = self.prepare(name, "--threshold", "50")  # a method chosen: nothing said
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
                 os.remove(self.path("out.bmp"))
                 # Each cut loses pixel data; a file cut only after its last

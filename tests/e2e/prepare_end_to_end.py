@@ -5,6 +5,7 @@ python's intelhex, holds the picture's dark parts as set bits, dot for dot
 where ImageMagick's own framing and threshold of the same picture is clear."""
 
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -35,6 +36,13 @@ FRAMES = {"--fit": ["-resize", "84x48", "-gravity", "center", "-extent", "84x48"
           "--fill": ["-resize", "84x48^", "-gravity", "center", "-extent", "84x48"],
           "--stretch": ["-resize", "84x48!"]}
 
+
+# Prepare's halftone as it was before it picked a method and stretched the
+# tones: a threshold at 50 % on the picture's own greys, as ImageMagick's
+# reference is made.
+PLAIN = ("--keep-tones", "--threshold", "50")
+# What prepare says when it picks the method itself.
+PICKED = r": (many tones, as a photo has: dithered|two tones far apart, [^:]* as a drawing has: thresholded) as "
 
 run = runner(CLI)
 # What tavrik-cli prepare runs, beside it; its private "read" gives the window a picture.
@@ -115,7 +123,11 @@ class Prepare(FolderCase):
     def prepare(self, picture, *options, name="out.bmp"):
         out = self.path(name)
         result = run("prepare", picture, "-o", out, *options, cwd=self.dir)
-        self.assertEqual((result.returncode, result.stderr), (0, ""), picture)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        if {"--threshold", "--dither"} & set(options):
+            self.assertEqual(result.stderr, "", picture)
+        else:
+            self.assertRegex(result.stderr, "^" + re.escape(picture) + PICKED + r"[^\n]*\n$")
         return out
 
     def listed(self, bitmap):
@@ -164,7 +176,7 @@ class Prepare(FolderCase):
         self.assertEqual(read_bytes(self.path("scene.4.bmp"))[28], 4)
         for picture in pictures:
             with self.subTest(os.path.basename(picture)):
-                bitmap = self.prepare(picture)
+                bitmap = self.prepare(picture, *PLAIN)
                 expected = reference(picture)
                 self.assertGreater(count(expected), 400)
                 self.assertLike(self.listed(bitmap), expected)
@@ -193,7 +205,7 @@ class Prepare(FolderCase):
                     "-draw", f"rectangle 0,0 {int(size.split('x')[0]) - 1},5", picture)
             for frame in FRAMES:
                 with self.subTest(size=size, frame=frame):
-                    self.assertLike(self.listed(self.prepare(picture, frame)), reference(picture, frame))
+                    self.assertLike(self.listed(self.prepare(picture, frame, *PLAIN)), reference(picture, frame))
 
     def test_transparent_parts_are_background(self):
         for name, fmt in (("clear.png", "PNG32:"), ("clear16.png", "PNG64:"), ("clear.webp", "WEBP:"),
@@ -201,7 +213,7 @@ class Prepare(FolderCase):
             with self.subTest(name):
                 picture = self.path(name)
                 convert(*CLEAR_SCENE, "-define", "webp:lossless=true", fmt + picture)
-                dots = self.listed(self.prepare(picture))
+                dots = self.listed(self.prepare(picture, *PLAIN))
                 self.assertLike(dots, reference(picture))
                 self.assertEqual(count(dots, range(50, WIDTH)), 0)  # the faint rectangle is light on white
                 self.assertGreater(count(dots), 300)  # the opaque circle is there
@@ -211,35 +223,77 @@ class Prepare(FolderCase):
                 "-transparent", "black", gif)
         self.assertEqual(count(self.listed(self.prepare(gif))), 0)
 
+    def test_the_default_picks_the_method_and_says_which(self):
+        # A drawing of two inks, anti-aliased; a photo-like field of greys.
+        drawing = self.path("drawing.png")
+        convert("-size", "300x200", "xc:white", "-fill", "#202060", "-draw", "circle 150,100 150,20",
+                "-stroke", "#202060", "-strokewidth", "6", "-draw", "line 0,190 299,10", drawing)
+        photo = self.path("photo.png")
+        convert("-size", "300x200", "plasma:gray40-gray70", "-colorspace", "Gray", "-seed", "7", photo)
+        for picture, same, words in ((drawing, ["--threshold", "50"], "thresholded as --threshold 50 does"),
+                                     (photo, ["--dither", "atkinson"], "dithered as --dither atkinson does")):
+            with self.subTest(os.path.basename(picture)):
+                result = run("prepare", picture, "-o", self.path("picked.bmp"), cwd=self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(words, result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1)
+                given = self.prepare(picture, *same, name="given.bmp")
+                self.assertEqual(read_bytes(self.path("picked.bmp")), read_bytes(given))
+        # Its dark ink comes out solid: the tones were stretched before the threshold.
+        dots = self.listed(self.prepare(drawing))
+        self.assertLike(dots, pbm_dots([drawing, *FRAMES["--fit"], "-colorspace", "Gray", "-threshold", "30%"]))
+
+    def test_a_small_picture_grows_in_whole_squares_on_its_background(self):
+        # 30 x 17 pixels of every other kind: grown twice, each pixel 2 x 2
+        # dots, as ImageMagick's -scale repeats it, on a margin of 12 and 7.
+        small = self.path("small.png")
+        convert("-size", "30x17", "pattern:checkerboard", "-threshold", "50%", small)
+        expected = pbm_dots([small, "-scale", "200%", "-background", "white", "-gravity", "center",
+                             "-extent", "84x48"])
+        self.assertEqual(self.listed(self.prepare(small, *PLAIN)), expected)
+        self.assertEqual(self.listed(self.prepare(small, *PLAIN, "--background", "black")),
+                         [[dot or not (12 <= c < 72 and 7 <= r < 41) for c, dot in enumerate(row)]
+                          for r, row in enumerate(expected)])
+        # A transparent one shows the background through it.
+        clear = self.path("clear-icon.png")
+        convert("-size", "20x20", "xc:none", "-fill", "black", "-draw", "rectangle 5,5 14,14", clear)
+        on_white = self.listed(self.prepare(clear, *PLAIN))
+        on_black = self.listed(self.prepare(clear, *PLAIN, "--background", "black"))
+        self.assertEqual(count(on_white), 20 * 20)  # the 10 x 10 square, grown twice
+        self.assertEqual(count(on_black), WIDTH * HEIGHT)
+
     def test_threshold_and_invert_on_exact_greys(self):
         values = [min(255, 25 * (c * 11 // WIDTH)) for c in range(WIDTH)]  # 11 bands: 0, 25, ... 250
         bands = grey_picture(self.path("bands.png"), [values] * HEIGHT)
         for threshold in (0, 10, 30, 50, 98, 100):
             for invert in (False, True):
                 with self.subTest(threshold=threshold, invert=invert):
-                    options = ["--threshold", str(threshold)] + (["--invert"] if invert else [])
+                    options = ["--keep-tones", "--threshold", str(threshold)] + (["--invert"] if invert else [])
                     dots = self.listed(self.prepare(bands, *options))
                     dark = [v < threshold * 255 / 100 for v in values]
                     self.assertEqual(dots, [[d != invert for d in dark]] * HEIGHT)
         white = grey_picture(self.path("white.png"), [[255] * WIDTH] * HEIGHT)
         self.assertEqual(count(self.listed(self.prepare(white, "--threshold", "100"))), 0)
+        # Stretched, the bands' two middle greys part the darker half from the lighter one.
+        stretched = self.listed(self.prepare(bands, "--threshold", "50"))
+        self.assertEqual(stretched, [[v < 125 for v in values]] * HEIGHT)
 
     def test_each_dither_keeps_the_greys(self):
         gradient = grey_picture(self.path("gradient.png"),
                                 [[round(255 * c / (WIDTH - 1)) for c in range(WIDTH)]] * HEIGHT)
         grey = grey_picture(self.path("grey.png"), [[128] * WIDTH] * HEIGHT)
-        self.assertEqual(count(self.listed(self.prepare(grey))), 0)  # without dither: all light
+        self.assertEqual(count(self.listed(self.prepare(grey, "--threshold", "50"))), 0)  # without dither: all light
         seen = {}
         for method in ("floyd-steinberg", "atkinson", "ordered"):
             with self.subTest(method):
-                dots = self.listed(self.prepare(gradient, "--dither", method))
+                dots = self.listed(self.prepare(gradient, "--dither", method, "--keep-tones"))
                 for band in range(4):  # each quarter of the gradient holds its share of dark dots
                     columns = range(band * 21, band * 21 + 21)
                     mean = sum(1 - c / (WIDTH - 1) for c in columns) / len(columns)
                     self.assertAlmostEqual(count(dots, columns) / (21 * HEIGHT), mean, delta=0.08)
                 half = self.listed(self.prepare(grey, "--dither", method))
                 self.assertAlmostEqual(count(half) / (WIDTH * HEIGHT), 0.5, delta=0.03)
-                inverted = self.listed(self.prepare(gradient, "--dither", method, "--invert"))
+                inverted = self.listed(self.prepare(gradient, "--dither", method, "--keep-tones", "--invert"))
                 self.assertEqual(inverted, [[not d for d in row] for row in dots])
                 seen[method] = dots
         self.assertEqual(len({str(d) for d in seen.values()}), 3)
@@ -376,7 +430,11 @@ class Prepare(FolderCase):
 
     def prepare_frames(self, picture, name="anim.bmp", *options):
         result = run("prepare", picture, "-o", self.path(name), "--frames", *options, cwd=self.dir)
-        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The method picked, once when every frame takes the same, else for each frame.
+        once = "^" + re.escape(picture) + PICKED + r"[^\n]*\n$"
+        each = "^(" + re.escape(picture) + r", frame \d+" + PICKED + r"[^\n]*\n){2,}$"
+        self.assertRegex(result.stderr, f"{once}|{each}")
         return result.stdout.splitlines()
 
     def assertEachFrameAlone(self, picture, names, *options):
