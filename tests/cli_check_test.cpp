@@ -44,9 +44,17 @@ TEST(DescribeHexFile, SaysWhatEachBatchHolds) {
          "f: 513 records in 1 batch\n"
          "batch 1 (lines 1-513): 512 data records, 8192 bytes at 0000-1FFF\n"
          "  a text image of 8192 bytes, not whole images of 504 bytes\n"},
-        {"the size of a text image, not at 0", Data(0x10, 8192) + kEnd,
+        {"a text image at 0010, as --address puts it", Data(0x10, 8192) + kEnd,
          "f: 513 records in 1 batch\n"
-         "batch 1 (lines 1-513): 512 data records, 8192 bytes at 0010-200F\n  not whole images of 504 bytes\n"},
+         "batch 1 (lines 1-513): 512 data records, 8192 bytes at 0010-200F\n"
+         "  a text image of 8192 bytes, not whole images of 504 bytes\n"},
+        {"images at an odd address", Data(0x1235, 1008) + kEnd,
+         "f: 64 records in 1 batch\n"
+         "batch 1 (lines 1-64): 63 data records, 1008 bytes at 1235-1624\n"
+         "  image 1: 1235-142C\n  image 2: 142D-1624\n"},
+        {"an image at the top of 64 KiB", Data(0xFE08, 504) + kEnd,
+         "f: 33 records in 1 batch\n"
+         "batch 1 (lines 1-33): 32 data records, 504 bytes at FE08-FFFF\n  image 1: FE08-FFFF\n"},
         {"one byte past an image", Data(0, 505) + kEnd,
          "f: 33 records in 1 batch\n"
          "batch 1 (lines 1-33): 32 data records, 505 bytes at 0000-01F8\n  not whole images of 504 bytes\n"},
@@ -58,6 +66,16 @@ TEST(DescribeHexFile, SaysWhatEachBatchHolds) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(DescribeHexFile("f", ReadHex(row.text)), row.description);
     }
+}
+
+TEST(BatchesWarning, WarnsOfEveryBatchAfterTheFirst) {
+    EXPECT_EQ(BatchesWarning("f", ReadHex(Data(0, 504) + kEnd)), "");
+    EXPECT_EQ(BatchesWarning("f", ReadHex(kEnd)), "");
+    const std::string several =
+        " batches, each ended by an end-of-file record: a programmer or tool that stops at the first end-of-file "
+        "record, as many do, takes batch 1 alone and drops the later ones; give each batch a listing of its own\n";
+    EXPECT_EQ(BatchesWarning("f", ReadHex(Data(0, 504) + kEnd + Data(0, 504) + kEnd)), "f: warning: 2" + several);
+    EXPECT_EQ(BatchesWarning("dir/a b.hex", ReadHex(kEnd + kEnd + kEnd)), "dir/a b.hex: warning: 3" + several);
 }
 
 }  // namespace

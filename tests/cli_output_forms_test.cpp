@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace tavrik {
 namespace {
 
@@ -21,7 +23,27 @@ TEST(CHeader, WritesOneArrayPerBlockWithItsSourceSizeAndAddresses) {
               "/* T. */\n#ifndef T_H\n#define T_H\n"
               "\n/* text image: a.bmp, 3 bytes at addresses 0000-0002 */\n"
               "static const unsigned char text[3] = {\n    0x00, 0x0A, 0xFF,\n};\n\n#endif\n");
-    EXPECT_EQ(RawBytes(blocks), std::string("\x00\x0A\xFF\x10\x20", 5));
+}
+
+TEST(RawBytes, IsTheMemoryFromAddressZeroWithErasedBytesWhereNoBlockLies) {
+    struct Row {
+        const char* name;
+        std::vector<DataBlock> blocks;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"blocks from 0, one after another",
+         {{"a", 0, {0x00, 0x0A}}, {"b", 2, {0x10}}},
+         std::string("\x00\x0A\x10", 3)},
+        {"from an odd address", {{"a", 3, {0x00, 0x0A}}, {"b", 5, {0x10}}}, std::string("\xFF\xFF\xFF\x00\x0A\x10", 6)},
+        {"a gap between blocks", {{"a", 0, {0x01}}, {"b", 3, {0x02}}}, std::string("\x01\xFF\xFF\x02", 4)},
+        {"no blocks", {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RawBytes(row.blocks), row.bytes);
+    }
+    EXPECT_THROW(RawBytes({{"a", 4, {0x01, 0x02}}, {"b", 5, {0x03}}}), std::logic_error);
 }
 
 TEST(CHeader, PutsTheArraysInFlashAndNamesThemAsTheUserSays) {

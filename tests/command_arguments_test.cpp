@@ -176,6 +176,8 @@ TEST(ParsedArguments, GivesValuesAndDefaultsAndKnowsNoUndeclaredName) {
 
 // tavrik-cli's own words for a wrong command line, which scripts and the
 // manual rely on.
+constexpr const char* kAddressWanted = "--address takes an address, decimal or hexadecimal after 0x (4096 or 0x1000)";
+
 TEST(TavrikCliInterface, SaysWhatIsWrongWithEachCommandsOptions) {
     const ProgramDeclaration& cli = TavrikCliInterface();
     struct CliRow {
@@ -206,6 +208,13 @@ TEST(TavrikCliInterface, SaysWhatIsWrongWithEachCommandsOptions) {
         {"prepare", {"--dither", "random"}, "--dither takes floyd-steinberg, atkinson or ordered"},
         {"prepare", {"--dither=ordered", "--dither=atkinson"}, "the dither is given twice"},
         {"prepare", {"--invert", "--invert", "a.png", "-o", "b.bmp"}, "(taken)"},
+        {"image", {"--address", "0x"}, kAddressWanted},
+        {"text", {"--address=12ab"}, kAddressWanted},
+        {"image", {"--address", "-1"}, kAddressWanted},
+        {"image", {"--address", "0x100000000"}, kAddressWanted},
+        {"image", {"--address", "4294967296"}, kAddressWanted},
+        {"image", {"--address", "0x1", "--address", "0x2"}, "the address is given twice"},
+        {"text", {"--address", "0XfFfF", "t.txt"}, "(taken)"},
     };
     for (const CliRow& row : rows) {
         SCOPED_TRACE(std::string(row.command) + " " + row.problem);
@@ -216,6 +225,29 @@ TEST(TavrikCliInterface, SaysWhatIsWrongWithEachCommandsOptions) {
     EXPECT_EQ(FindCommand(cli, "frobnicate"), nullptr);
     const std::vector<std::string> bare{"a.png"};
     EXPECT_THROW(ParsedArguments(*FindCommand(cli, "prepare"), bare).CheckRequired(), UsageError);
+}
+
+TEST(ParsedArguments, ReadsAnAddressInDecimalOrHexadecimal) {
+    const CommandDeclaration& image = *FindCommand(TavrikCliInterface(), "image");
+    struct AddressRow {
+        const char* given;
+        std::uint32_t address;
+    };
+    const AddressRow rows[] = {{"0", 0},
+                               {"0x0", 0},
+                               {"4097", 4097},
+                               {"0x1235", 0x1235},
+                               {"0XfE08", 0xFE08},
+                               {"000010", 10},
+                               {"0xFFFFFFFF", 0xFFFFFFFF},
+                               {"4294967295", 0xFFFFFFFF}};
+    for (const AddressRow& row : rows) {
+        SCOPED_TRACE(row.given);
+        const std::vector<std::string> args{"--address", row.given, "a.bmp"};
+        EXPECT_EQ(ParsedArguments(image, args).Address("--address", 7), row.address);
+    }
+    const std::vector<std::string> none{"a.bmp"};
+    EXPECT_EQ(ParsedArguments(image, none).Address("--address", 7), 7u);
 }
 
 TEST(AsksForHelp, FindsTheHelpOptionWhereAnOptionMayStand) {

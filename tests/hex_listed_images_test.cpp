@@ -26,7 +26,7 @@ HexBatch BatchOf(const std::vector<std::pair<std::uint32_t, std::size_t>>& runs)
 constexpr std::size_t kImage = kDisplayImageBytes;
 constexpr std::size_t kText = kTextImageBytes;
 
-TEST(IsTextImage, IsOneRunOfTheTextImagesSizeFromAddressZero) {
+TEST(IsTextImage, IsOneRunOfTheTextImagesSizeWithin64KiB) {
     struct Row {
         const char* name;
         std::vector<std::pair<std::uint32_t, std::size_t>> runs;
@@ -34,8 +34,10 @@ TEST(IsTextImage, IsOneRunOfTheTextImagesSizeFromAddressZero) {
     };
     const Row rows[] = {
         {"8192 bytes at 0", {{0, kText}}, true},
-        {"8192 bytes at 1", {{1, kText}}, false},
-        {"8192 bytes at 0010", {{0x10, kText}}, false},
+        {"8192 bytes at 1", {{1, kText}}, true},
+        {"8192 bytes at 0010", {{0x10, kText}}, true},
+        {"8192 bytes ending at 64 KiB", {{0x10000 - kText, kText}}, true},
+        {"8192 bytes across 64 KiB", {{0x10000 - kText + 1, kText}}, false},
         {"8192 bytes above 64 KiB", {{0x10000, kText}}, false},
         {"a byte short", {{0, kText - 1}}, false},
         {"a byte over", {{0, kText + 1}}, false},

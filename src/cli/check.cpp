@@ -59,13 +59,25 @@ std::string DescribeHexFile(const std::string& name, const HexFile& file) {
     return out;
 }
 
+std::string BatchesWarning(const std::string& name, const HexFile& file) {
+    if (file.Batches.size() < 2) return "";
+    return OneLine(name) + ": warning: " + std::to_string(file.Batches.size()) +
+           " batches, each ended by an end-of-file record: a programmer or tool that stops at the first "
+           "end-of-file record, as many do, takes batch 1 alone and drops the later ones; give each batch a "
+           "listing of its own\n";
+}
+
 ExitStatus CheckListing(const std::string& executable, const std::string& path, std::ostream& out, std::ostream& err) {
     std::string description;
+    std::string warning;
     if (!StepRunner(executable, err).Run(ShownName(path), [&] {
-            description = DescribeHexFile(ShownName(path), ReadHexFile(path));
+            const HexFile file = ReadHexFile(path);
+            description = DescribeHexFile(ShownName(path), file);
+            warning = BatchesWarning(ShownName(path), file);
         }))
         return ExitStatus::Failed;
     out << description;
+    err << warning;
     return ExitStatus::Done;
 }
 

@@ -18,6 +18,7 @@
 #include "display/geometry.h"
 #include "hex/format.h"
 #include "hex/listed_images.h"
+#include "hex/listing_address.h"
 #include "hex/reader.h"
 #include "preview/bitmap_fit.h"
 #include "text/text_listing.h"
@@ -130,6 +131,13 @@ std::string OutputName(const ConvertRequest& request, const char* stem, const st
 
 FormChoice FormOf(const ConvertRequest& request) { return {request.Form, request.Progmem, request.CName}; }
 
+// The listing the form saved, at the address asked for, in the chosen form.
+std::string InForm(const ConvertRequest& request, const std::string& saved,
+                   const std::function<std::string(std::string_view, const FormChoice&)>& other) {
+    const std::string listing = request.Address == 0 ? saved : ListingAt(saved, request.Address);
+    return request.Form == OutputForm::Hex ? listing : other(listing, FormOf(request));
+}
+
 // The name a step's errors are reported with: standard output has none.
 std::string StepName(const std::string& output) { return output == kStandardStream ? "" : output; }
 
@@ -169,7 +177,11 @@ bool Deliver(Driver& driver, const ConvertRequest& request, const std::string& o
 
 ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
-    if (!driver.Run("", [&] { CheckImageCount(request.Files.size()); })) return ExitStatus::Failed;
+    if (!driver.Run("", [&] {
+            CheckImageCount(request.Files.size());
+            RefuseBeyondAddressSpace(request.Address, request.Files.size() * std::uint64_t{kDisplayImageBytes});
+        }))
+        return ExitStatus::Failed;
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "temp", form.ImageListingName);
     std::string rule;
@@ -183,14 +195,16 @@ ExitStatus ConvertImages(const std::string& executable, const ConvertRequest& re
     std::string bytes;
     const bool done = driver.Run(StepName(output), [&] {
         CloseImageListing(form.State, form.RichEdit2);  // as SAVE closes the batch
-        if (request.Form == OutputForm::Hex) return void(bytes = form.RichEdit2.FileBytes());  // what SAVE writes
-        bytes = ImagesInForm(form.RichEdit2.FileBytes(), request.Files, FormOf(request));
+        bytes = InForm(request, form.RichEdit2.FileBytes(), [&](std::string_view listing, const FormChoice& choice) {
+            return ImagesInForm(listing, request.Files, choice);
+        });
     });
     return ExitStatusOf(done && Deliver(driver, request, output, bytes, rule));
 }
 
 ExitStatus ConvertText(const std::string& executable, const ConvertRequest& request, std::ostream& err) {
     Driver driver(executable, err);
+    if (!driver.Run("", [&] { RefuseBeyondAddressSpace(request.Address, kTextImageBytes); })) return ExitStatus::Failed;
     TTavrik& form = driver.Form();
     const std::string output = OutputName(request, "text", form.TextListingName);
     std::string rule;
@@ -225,9 +239,10 @@ ExitStatus ConvertText(const std::string& executable, const ConvertRequest& requ
     }
     std::string bytes;
     const bool done = driver.Run(StepName(output), [&] {
-        BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);                          // as SAVE builds it
-        if (request.Form == OutputForm::Hex) return void(bytes = form.RichEdit2.FileBytes());  // what SAVE writes
-        bytes = TextInForm(form.RichEdit2.FileBytes(), request.Files.front(), FormOf(request));
+        BuildTextListing(form.State, form.RichEdit1, form.RichEdit2);  // as SAVE builds it
+        bytes = InForm(request, form.RichEdit2.FileBytes(), [&](std::string_view listing, const FormChoice& choice) {
+            return TextInForm(listing, request.Files.front(), choice);
+        });
     });
     return ExitStatusOf(done && Deliver(driver, request, output, bytes, rule));
 }

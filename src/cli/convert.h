@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct ConvertRequest {
     std::string Depfile;  // empty: none; else where the Make-style dependency line goes
     std::vector<std::string> Files;
     OutputForm Form = OutputForm::Hex;
+    std::uint32_t Address = 0;   // where the records start; the window's listings start at 0
     bool Progmem = false;        // a C header's arrays in AVR flash
     std::string CName;           // a C header's names; empty: the form's own
     bool AsIs = false;           // take a bitmap's bytes as the window does, even where they garble its picture
@@ -25,7 +27,8 @@ struct ConvertRequest {
 // The form's own commands on the files, as a user would give them in the
 // window: Open and ADD for each bitmap, then SAVE; Open and SAVE for a text. An
 // Intel HEX listing is the window's file byte for byte; the other forms hold the
-// same bytes. A bitmap whose listing would not show its picture is refused
+// same bytes; under Address, all of them that much higher, a listing that would
+// pass 64 KiB refused before anything is done. A bitmap whose listing would not show its picture is refused
 // before anything is done, unless AsIs. What of a text the display will not show
 // as written is warned of, an error under Strict. Returns the exit status;
 // errors and warnings go to `err`.

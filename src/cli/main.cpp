@@ -37,6 +37,7 @@ tavrik::ConvertRequest ConvertRequestOf(const ParsedArguments& args) {
     request.Output = args.Value("-o");
     request.Depfile = args.Value("--depfile");
     request.Form = FormNamed(args.Value("--format", "hex"));
+    request.Address = args.Address("--address", 0);
     request.Files = args.Files();
     if (request.Files.empty()) throw UsageError("no input file given");
     if (!request.Depfile.empty() && request.Output == tavrik::kStandardStream)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "display/geometry.h"
 #include "hex/format.h"
@@ -95,8 +96,13 @@ std::string BlockBytes(const std::vector<DataBlock>& blocks, const FormChoice& f
 }  // namespace
 
 std::string RawBytes(const std::vector<DataBlock>& blocks) {
+    constexpr char kErased = '\xFF';
     std::string out;
-    for (const DataBlock& block : blocks) out.append(block.Bytes.begin(), block.Bytes.end());
+    for (const DataBlock& block : blocks) {
+        if (block.Address < out.size()) throw std::logic_error("the blocks overlap or are out of address order");
+        out.append(block.Address - out.size(), kErased);
+        out.append(block.Bytes.begin(), block.Bytes.end());
+    }
     return out;
 }
 

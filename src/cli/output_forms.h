@@ -16,7 +16,10 @@ struct DataBlock {
 
 enum class OutputForm { Hex, Binary, CHeader };
 
-// The blocks' bytes one after another.
+// The memory's bytes from address 0 to the end of the last block, as the blocks
+// (in address order, none overlapping) place them, with 0xFF, what erased EEPROM
+// and flash hold, wherever no block lies: a file to write to the memory from its
+// start. Blocks from 0 that follow each other give just their bytes.
 std::string RawBytes(const std::vector<DataBlock>& blocks);
 
 // A C header with one `static const unsigned char` array per block, named

@@ -1,6 +1,7 @@
 #include "command/arguments.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +20,19 @@ std::optional<int> WholeNumber(const std::string& text, bool negative) {
     if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return minus ? -std::stoi(digits) : std::stoi(digits);
+}
+
+// An address as a user writes it: decimal, or hexadecimal after "0x" or "0X";
+// nothing of 2^32 or more, which no listing's address reaches.
+std::optional<std::uint32_t> AddressNumber(const std::string& text) {
+    const bool hex = text.starts_with("0x") || text.starts_with("0X");
+    const std::string digits = text.substr(hex ? 2 : 0);
+    const std::string_view allowed = hex ? "0123456789ABCDEFabcdef" : "0123456789";
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of(allowed) != std::string::npos)
+        return std::nullopt;
+    const unsigned long long value = std::stoull(digits, nullptr, hex ? 16 : 10);
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
 }
 
 bool TakesValue(const OptionDeclaration& option) {
@@ -44,6 +58,9 @@ std::optional<std::string> Fault(const OptionDeclaration& option, const std::opt
         if (option.Max != 0) wants += ", " + std::to_string(option.Min) + " to " + std::to_string(option.Max);
         return wants;
     }
+    case OptionKind::Address:
+        if (AddressNumber(value.value_or(""))) return std::nullopt;
+        return "takes " + std::string(option.Wants);
     }
     return std::nullopt;
 }
@@ -118,6 +135,10 @@ std::string ParsedArguments::Value(std::string_view option, const std::string& o
 
 int ParsedArguments::Number(std::string_view option, int otherwise) const {
     return Has(option) ? std::stoi(Value(option)) : otherwise;
+}
+
+std::uint32_t ParsedArguments::Address(std::string_view option, std::uint32_t otherwise) const {
+    return Has(option) ? AddressNumber(Value(option)).value_or(otherwise) : otherwise;
 }
 
 std::vector<std::string> ParsedArguments::Values(std::string_view option) const {

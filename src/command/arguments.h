@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@ public:
     // The last value given, or `otherwise` when the option was not given.
     std::string Value(std::string_view option, const std::string& otherwise = "") const;
     int Number(std::string_view option, int otherwise) const;
+    std::uint32_t Address(std::string_view option, std::uint32_t otherwise) const;
     std::vector<std::string> Values(std::string_view option) const;
     // The arguments that are no options, in order.
     const std::vector<std::string>& Files() const { return files_; }

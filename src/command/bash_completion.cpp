@@ -41,6 +41,7 @@ std::string ValueArm(const OptionDeclaration& option, const std::string& files) 
         return "        " + names + ") " + files + " \"" + Glob(option.Completes) + "\"; return ;;\n";
     case OptionKind::Choice: return "        " + names + ") " + Words(Joined(option.Choices, " ")) + "; return ;;\n";
     case OptionKind::Number:
+    case OptionKind::Address:
     case OptionKind::Word: return "        " + names + ") return ;;\n";
     }
     return "";

@@ -23,6 +23,7 @@ enum class OptionKind {
     Word,        // takes a word of the user's that is no file, not empty
     Choice,      // takes one of Choices
     Number,      // takes a whole number from Min up to Max
+    Address,     // takes a byte's address, decimal or hexadecimal after "0x", below 2^32
 };
 
 struct OptionDeclaration {
@@ -33,7 +34,7 @@ struct OptionDeclaration {
     std::string_view Placeholder{};               // the value as the usage shows it: "FILE", "N"
     std::span<const std::string_view> Choices{};  // of a Choice, shown in place of a placeholder
     // What a wrong value is told, after "NAME needs " (a Name, a Word) or "NAME takes "
-    // (a Number, followed by ", MIN to MAX" when Max is set).
+    // (a Number, followed by ", MIN to MAX" when Max is set; an Address).
     std::string_view Wants{};
     int Min = 0;
     int Max = 0;

@@ -11,6 +11,7 @@ constexpr std::string_view kFormats[] = {"hex", "bin", "c"};
 constexpr std::string_view kProgmemNames[] = {"--progmem"};
 constexpr std::string_view kCNameNames[] = {"--c-name"};
 constexpr std::string_view kDepfileNames[] = {"--depfile"};
+constexpr std::string_view kAddressNames[] = {"--address"};
 constexpr std::string_view kAsIsNames[] = {"--as-is"};
 constexpr std::string_view kStrictNames[] = {"--strict"};
 constexpr std::string_view kTransliterateNames[] = {"--transliterate"};
@@ -60,6 +61,11 @@ constexpr OptionDeclaration kCName{
     .Names = kCNameNames, .Kind = OptionKind::Word, .Placeholder = "NAME", .Wants = "a C identifier", .Once = "C name"};
 constexpr OptionDeclaration kDepfile{
     .Names = kDepfileNames, .Kind = OptionKind::Name, .Placeholder = "FILE", .Wants = "a file name", .Once = "depfile"};
+constexpr OptionDeclaration kAddress{.Names = kAddressNames,
+                                     .Kind = OptionKind::Address,
+                                     .Placeholder = "ADDRESS",
+                                     .Wants = "an address, decimal or hexadecimal after 0x (4096 or 0x1000)",
+                                     .Once = "address"};
 constexpr OptionDeclaration kAsIs{.Names = kAsIsNames};
 constexpr OptionDeclaration kStrict{.Names = kStrictNames};
 constexpr OptionDeclaration kTransliterate{.Names = kTransliterateNames};
@@ -160,8 +166,9 @@ constexpr OptionDeclaration kFrames{.Names = kFramesNames};
 constexpr OptionDeclaration kHelp{.Names = kHelpNames};
 constexpr OptionDeclaration kVersion{.Names = kVersionNames};
 
-constexpr const OptionDeclaration* kImageOptions[] = {&kOutput, &kFormat, &kProgmem, &kCName, &kDepfile, &kAsIs};
-constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kProgmem,       &kCName,
+constexpr const OptionDeclaration* kImageOptions[] = {&kOutput, &kFormat,  &kAddress, &kProgmem,
+                                                      &kCName,  &kDepfile, &kAsIs};
+constexpr const OptionDeclaration* kTextOptions[] = {&kOutput,  &kFormat, &kAddress,       &kProgmem,     &kCName,
                                                      &kDepfile, &kStrict, &kTransliterate, &kNoFinalBreak};
 constexpr const OptionDeclaration* kPreviewOptions[] = {&kPreviewOutput, &kScale, &kBatch, &kFrom, &kTransliterate};
 constexpr const OptionDeclaration* kPrepareOptions[] = {
@@ -195,8 +202,12 @@ constexpr CommandDeclaration kCommands[] = {
              "that ends the text, which the window's SAVE keeps: the listing then\n"
              "differs from the window's.\n"
              // Of image as much as of text.
-             "--format bin writes the bytes alone (temp.bin, text.bin), --format c a\n"
-             "C header with one array per image (temp.h, text.h), in AVR flash with\n"
+             "--address ADDRESS (decimal, or hexadecimal after 0x) starts the records\n"
+             "there rather than at 0; a listing that would pass the 64 KiB that the\n"
+             "records address is refused. --format bin writes the bytes alone\n"
+             "(temp.bin, text.bin), from address 0: below ADDRESS, 0xFF bytes, as\n"
+             "erased memory holds. --format c writes a C header with one array per\n"
+             "image (temp.h, text.h), its addresses in a comment, in AVR flash with\n"
              "--progmem, named NAME_1, NAME_2... (NAME of a text) with --c-name NAME.\n"
              "-o - writes to standard output; --depfile FILE writes the Make rule\n"
              "\"OUT: IN...\" for GNU make and Ninja along with OUT.\n"},

@@ -99,7 +99,8 @@ std::string ShownValue(const OptionDeclaration& option) {
     case OptionKind::Choice: return Joined(option.Choices, "|");
     case OptionKind::Name:
     case OptionKind::Word:
-    case OptionKind::Number: return std::string(option.Placeholder);
+    case OptionKind::Number:
+    case OptionKind::Address: return std::string(option.Placeholder);
     }
     return "";
 }

@@ -7,7 +7,7 @@
 namespace tavrik {
 
 bool IsTextImage(const HexBatch& batch) {
-    return batch.Segments.size() == 1 && batch.Segments.front().Start == 0 &&
+    return batch.Segments.size() == 1 && batch.Segments.front().End() <= static_cast<std::uint64_t>(kAddressSpace) &&
            batch.Segments.front().Bytes.size() == static_cast<std::size_t>(kTextImageBytes);
 }
 

@@ -18,7 +18,8 @@ struct ListedImage {
     std::uint64_t End() const { return std::uint64_t{Address} + kDisplayImageBytes; }
 };
 
-// True when the batch is a text image: one run of 8192 bytes from address 0.
+// True when the batch is a text image: one run of 8192 bytes within 64 KiB, from
+// address 0 as the window writes it or from where --address put it.
 bool IsTextImage(const HexBatch& batch);
 
 // True when every run of data in the batch is whole images (a batch with no data is none).

@@ -28,10 +28,9 @@ std::string TextImageLines(const HexSegment& image, int batch) {
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (codes[i] != kBlankCode) shown = (i / kCodesPerLine + 1) * kCodesPerLine;
     for (std::size_t at = 0; at < shown; at += kCodesPerLine)
-        out += HexDigits(at, 4) + " \u2502" + Characters(codes.subspan(at, kCodesPerLine)) + "\u2502\n";
+        out += AddressText(image.Start + at) + " \u2502" + Characters(codes.subspan(at, kCodesPerLine)) + "\u2502\n";
     if (shown < codes.size())
-        out += RangeText(static_cast<std::uint32_t>(shown), codes.size()) + ": blanks" +
-               (shown == 0 ? " only" : " to the end") + "\n";
+        out += RangeText(image.Start + shown, image.End()) + ": blanks" + (shown == 0 ? " only" : " to the end") + "\n";
     return out;
 }
 

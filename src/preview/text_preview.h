@@ -14,7 +14,8 @@ inline constexpr std::size_t kCodesPerLine = 64;
 
 // What a text image shows, as terminal lines: a heading with the batch and the
 // image's addresses, then the characters the codes stand for (see
-// CharacterOfCode), 64 to a line, up to the last line that holds more than
+// CharacterOfCode), 64 to a line led by its first code's address, up to the
+// last line that holds more than
 // blanks, and a line for the blanks after it. A code that no character yields
 // shows as a box.
 std::string TextImageLines(const HexSegment& image, int batch);

@@ -32,7 +32,8 @@ expect() {  # what is offered, then the command line
 expect "check" tavrik-cli ch
 expect "prepare preview" tavrik-cli p
 expect "--help --version -h check image prepare preview text" tavrik-cli ""
-expect "--as-is --c-name --depfile --format --help --output --progmem -h -o" tavrik-cli image -
+expect "--address --as-is --c-name --depfile --format --help --output --progmem -h -o" tavrik-cli image -
+expect "--address" tavrik-cli text --ad
 expect "--strict" tavrik-cli text --st
 expect "--output" tavrik-cli prepare x.png --ou
 expect "--help -h" tavrik-cli check -
@@ -53,6 +54,7 @@ expect "--frame --frames" tavrik-cli prepare x.png --fr
 expect "" tavrik-cli prepare x.png --offset-x ""
 expect "" tavrik-cli preview c.hex --scale ""
 expect "" tavrik-cli image --c-name ""
+expect "" tavrik-cli text --address ""
 expect "LOGO.PNG a.bmp b.txt c.hex d.png e.jpeg f.tiff g.heic h.HEIF i.avif j.webp k.gif m.svg my pic.bmp n.pdf notes.md o.jxl pics" \
     tavrik-cli image -o ""
 [ "$failed" = 0 ] && echo "completion offers the commands, options and files of each command"

@@ -334,6 +334,24 @@ class ListingTools(FolderCase):
                 self.assertTrue(result.stderr.startswith(f"{path}, {where}"), result.stderr)
                 self.assertEqual(run("preview", path, cwd=self.dir).stderr, result.stderr)
 
+    def test_check_warns_of_several_batches_which_a_reader_stopping_at_the_first_end_drops(self):
+        from intelhex import IntelHex
+        first, second = self.listing(self.fixtures[1], name="first.hex"), self.listing(self.fixtures[2], name="second.hex")
+        # The window's pane after a second SAVE: the first batch, then the next image and its end-of-file record.
+        with open(self.path("session.hex"), "wb") as out:
+            out.write(read_bytes(first) + read_bytes(second))
+        result = run("check", "session.hex", cwd=self.dir)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.splitlines()[0], "session.hex: 66 records in 2 batches")
+        self.assertEqual(result.stderr, "session.hex: warning: 2 batches, each ended by an end-of-file record: a "
+                         "programmer or tool that stops at the first end-of-file record, as many do, takes batch 1 "
+                         "alone and drops the later ones; give each batch a listing of its own\n")
+        # intelhex is such a reader: the second image is gone.
+        self.assertEqual(IntelHex(self.path("session.hex")).tobinstr(), IntelHex(first).tobinstr())
+        self.assertNotEqual(IntelHex(second).tobinstr(), IntelHex(first).tobinstr())
+        single = run("check", first, cwd=self.dir)
+        self.assertEqual((single.returncode, single.stderr), (0, ""))
+
     def test_binary_form_equals_what_srec_cat_reads_from_the_listing(self):
         bitmap = self.fixtures[1]
         self.listing(bitmap)

@@ -27,7 +27,8 @@ OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
 OPTION_AND_VALUE = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)(?: ([^\s\[\]|,]+(?:\|[^\s\[\]|,]+)*))?")
 # What the probes give for a placeholder; a new placeholder needs a value here.
 SAMPLES = {"FILE": "out.hex", "N": "2", "PERCENT": "40", "SOURCE": "source.bmp",
-           "PICTURE.png": "picture.png", "BITMAP.bmp": "bitmap.bmp", "NAME": "logo", "DOTS": "-5"}
+           "PICTURE.png": "picture.png", "BITMAP.bmp": "bitmap.bmp", "NAME": "logo", "DOTS": "-5",
+           "ADDRESS": "0x1000"}
 
 
 def tries(value):
