@@ -29,6 +29,9 @@ std::string ShellWord(const std::string& word) {
 
 }  // namespace
 
+// A name that starts with "-" would be read as an option; "./" names the same file.
+std::string ShellFileName(const std::string& path) { return ShellWord(path.starts_with('-') ? "./" + path : path); }
+
 PrepareChoices ChoicesOf(const ParsedArguments& args) {
     PrepareChoices choices;
     choices.Frame = FramingNamed(args.Value("--fit"));
@@ -75,9 +78,7 @@ std::vector<std::string> PrepareOptions(const PrepareChoices& choices) {
 }
 
 std::string PrepareCommandLine(const std::string& picture, const std::string& bitmap, const PrepareChoices& choices) {
-    // A name that starts with "-" would be read as an option; "./" names the same file.
-    const auto name = [](const std::string& path) { return ShellWord(path.starts_with('-') ? "./" + path : path); };
-    std::string line = "tavrik-cli prepare " + name(picture) + " -o " + name(bitmap);
+    std::string line = "tavrik-cli prepare " + ShellFileName(picture) + " -o " + ShellFileName(bitmap);
     for (const std::string& word : PrepareOptions(choices)) line += " " + ShellWord(word);
     return line;
 }

@@ -26,6 +26,10 @@ struct PictureClaim {
     double HeldBytesPerPixel = 0;
     // The loader decodes at 1/Shrink of the width and height (JPEG: 8).
     int Shrink = 1;
+    // How many frames of this size one reading decodes, one after another: an
+    // animation's frame N is drawn over the N - 1 before it, and --frames
+    // decodes them all. Held whole, a frame's memory is used again by the next.
+    int Frames = 1;
 };
 
 // What the decoded samples may come to, a few rows at a time: about 5 s of
@@ -44,6 +48,13 @@ inline constexpr int kMaxReadingSeconds = 10;
 // passes ("it is 65535 x 65535 pixels: a GIF is decoded whole, 16 GiB, and a
 // picture may hold at most 160 MiB at once"); empty when it is within them.
 std::string WhyTooLarge(const PictureClaim& claim);
+
+// The bytes of samples the claim comes to, decoded a few rows at a time.
+double DecodedBytes(const PictureClaim& claim);
+
+// Why pages of different sizes, each within the limits, are too much to
+// decode in one reading, `bytes` in all; empty when they are not.
+std::string WhyTooLargeInAll(int pages, double bytes);
 
 // Why a reading stopped at the backstops.
 std::string NeedsTooMuchMemory();  // "it needs more than 256 MiB of memory to be read"
