@@ -238,12 +238,17 @@ void StagedFile::PublishKeepingEarlier() {
             earlier_ = std::move(name);
             break;
         }
-        const int error = errno;
+        int error = errno;
         if (error == EEXIST) continue;
         // Where the file system has no links (FAT), or the kernel's protection of
-        // links refuses one, the earlier file is moved aside instead.
+        // links refuses one, the earlier file is moved aside instead; a folder
+        // put in its place since is no file to move.
+        struct stat info {};
+        const bool regular = ::fstatat(folder_.get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(info.st_mode);
+        if (!regular && S_ISDIR(info.st_mode)) error = EISDIR;
         const bool unlinkable = error == EPERM || error == EMLINK || error == EOPNOTSUPP;
-        if (unlinkable && ::renameat(folder_.get(), target.c_str(), folder_.get(), name.c_str()) == 0) {
+        if (regular && unlinkable && ::renameat(folder_.get(), target.c_str(), folder_.get(), name.c_str()) == 0) {
             earlier_ = std::move(name);
             present = false;
             break;
