@@ -57,10 +57,46 @@ std::string WhyTooLarge(const PictureClaim& claim) {
     return {};
 }
 
-std::string WhyTooLargeInAll(int pages, double bytes) {
-    if (bytes <= static_cast<double>(kMaxDecodedBytes)) return {};
-    return "its " + std::to_string(pages) + " pages come to " + ByteSize(bytes) +
-           " to decode, and a picture may have at most " + ByteSize(static_cast<double>(kMaxDecodedBytes)) + " decoded";
+double ReadingWork(const PictureClaim& claim) {
+    const double pixels = static_cast<double>(claim.Width) * static_cast<double>(claim.Height) * claim.Frames;
+    return pixels * (claim.WorkPerFilePixel + claim.WorkPerPixel / (static_cast<double>(claim.Shrink) * claim.Shrink));
+}
+
+namespace {
+
+// Rounded up below 10 s, so that what passes the limit never reads as the limit itself.
+std::string Seconds(double work) {
+    char text[32];
+    const double seconds = work * kSecondsPerWork;
+    if (seconds < 10)
+        std::snprintf(text, sizeof text, "%.1f s", std::ceil(seconds * 10 - 1e-9) / 10);
+    else
+        std::snprintf(text, sizeof text, "%.0f s", seconds);
+    return text;
+}
+
+std::string TooSlowEnding() {
+    return " of processor time to read, and a picture may take at most " + Seconds(kMaxReadingWork);
+}
+
+}  // namespace
+
+std::string WhyTooSlow(const PictureClaim& claim) {
+    const double work = ReadingWork(claim);
+    if (work <= kMaxReadingWork) return {};
+    const std::string size = std::to_string(claim.Width) + " x " + std::to_string(claim.Height) + " pixels";
+    return "it is " + (claim.Frames == 1 ? size : std::to_string(claim.Frames) + " frames of " + size) + " of " +
+           std::to_string(claim.Bands) + " " + std::to_string(8 * claim.BytesPerSample) + "-bit" +
+           (claim.Bands == 1 ? " sample" : " samples") + ", about " + Seconds(work) + TooSlowEnding();
+}
+
+std::string WhyTooLargeInAll(int pages, double bytes, double work) {
+    const std::string all = "its " + std::to_string(pages) + " pages come to ";
+    if (bytes > static_cast<double>(kMaxDecodedBytes))
+        return all + ByteSize(bytes) + " to decode, and a picture may have at most " +
+               ByteSize(static_cast<double>(kMaxDecodedBytes)) + " decoded";
+    if (work > kMaxReadingWork) return all + "about " + Seconds(work) + TooSlowEnding();
+    return {};
 }
 
 std::string PictureErrorText(const std::string& path, const std::string& why) {

@@ -234,10 +234,31 @@ int ShrinkOnLoad(int width, int height) {
     return shrink;
 }
 
+// What a claim comes to, for a run of pages that adds them up.
+struct ClaimCost {
+    double Bytes = 0;
+    double Work = 0;
+};
+
+// The work of a pixel (see PictureClaim), as measured on each format: 8-bit
+// grey is taken as it is, anything else goes through libvips' colour
+// conversions (about 4 units) and the samples' own decoding (a unit a byte,
+// two for TIFF's); a JPEG's coefficients and a WebP's pixels are decoded
+// whole before they are shrunk.
+void SetWork(PictureClaim& claim, std::string_view format) {
+    const double perByte = format == "TIFF" ? 2 : 1;
+    const bool plainGrey = claim.Bands == 1 && claim.BytesPerSample == 1;
+    claim.WorkPerPixel = plainGrey ? 1.4 * perByte : 4 + perByte * claim.Bands * claim.BytesPerSample;
+    // Deep grey is brought to 8 bits by libvips' colour conversion, at about the cost of RGB's.
+    if (claim.Bands == 1 && claim.BytesPerSample == 2) claim.WorkPerPixel = 7;
+    if (format == "JPEG") claim.WorkPerFilePixel = 3;
+    if (format == "WebP" || format == "HEIF") claim.WorkPerFilePixel = 8;
+}
+
 // Refuses a picture whose decoding would pass the limits, from its header,
 // before a pixel is decoded: `frames` frames of `height` rows (a page's) each,
-// decoded one after another. Returns the bytes its samples come to.
-double CheckClaim(const Loader& loader, const vips::VImage& header, int shrink, int frames = 1, int height = 0) {
+// decoded one after another. Returns what its samples come to.
+ClaimCost CheckClaim(const Loader& loader, const vips::VImage& header, int shrink, int frames = 1, int height = 0) {
     PictureClaim claim;
     claim.Format = loader.Format;
     claim.Width = header.width();
@@ -265,8 +286,10 @@ double CheckClaim(const Loader& loader, const vips::VImage& header, int shrink, 
     } else if (format == "HEIF") {
         claim.HeldBytesPerPixel = 2 * samples;
     }
+    SetWork(claim, format);
     if (const std::string why = WhyTooLarge(claim); !why.empty()) throw Exception(why);
-    return DecodedBytes(claim);
+    if (const std::string why = WhyTooSlow(claim); !why.empty()) throw Exception(why);
+    return {DecodedBytes(claim), ReadingWork(claim)};
 }
 
 // As a viewer shows it: the turn its EXIF data, or TIFF's own tag, asks for.
@@ -414,13 +437,15 @@ void EachLoadedFrame(const FileDescriptor& fd, std::string_view head, int frames
         return;
     }
     std::vector<int> shrinks;
-    double bytes = 0;
+    ClaimCost all;
     for (int page = 0; page < frames; ++page) {
         const vips::VImage header = Load(loader, fd.get(), page);
         shrinks.push_back(ShrinkOnLoad(header.width(), header.height()));
-        bytes += CheckClaim(loader, header, shrinks.back());
+        const ClaimCost cost = CheckClaim(loader, header, shrinks.back());
+        all.Bytes += cost.Bytes;
+        all.Work += cost.Work;
     }
-    if (const std::string why = WhyTooLargeInAll(frames, bytes); !why.empty()) throw Exception(why);
+    if (const std::string why = WhyTooLargeInAll(frames, all.Bytes, all.Work); !why.empty()) throw Exception(why);
     for (int page = 0; page < frames; ++page)
         take(WorkingOf(Load(loader, fd.get(), page, ShrinkOptions(loader, shrinks[static_cast<std::size_t>(page)])),
                        frames));

@@ -41,17 +41,17 @@ def png(width, height, depth, colour, data=b""):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
 
 
-def striped_png(width, height):
+def striped_png(width, height, depth=8):
     """A real grey PNG of any size, made quickly: one row of stripes, and every
     row below it filtered as the same as the row above."""
     compressor = zlib.compressobj(1)
-    first = bytes([0]) + bytes((x // 500) % 2 * 255 for x in range(width))
-    same = bytes(width + 1)
-    same = b"\x02" + same[1:]
+    samples = depth // 8
+    first = bytes([0]) + bytes((x // (500 * samples)) % 2 * 255 for x in range(width * samples))
+    same = b"\x02" + bytes(width * samples)
     parts = [compressor.compress(first)]
     parts += [compressor.compress(same) for _ in range(height - 1)]
     parts.append(compressor.flush())
-    return png(width, height, 8, 0, b"".join(parts))
+    return png(width, height, depth, 0, b"".join(parts))
 
 
 def claims():
@@ -78,6 +78,11 @@ def claims():
         "deep.png": (png(30000, 30000, 16, 6, zlib.compress(bytes(240001 * 4))),
                      "it is 30000 x 30000 pixels of 4 16-bit samples, 6.7 GiB to decode, and a picture may "
                      "have at most 1 GiB decoded"),
+        # A real picture of 1 MB within every limit of size, which took 9 to 10 s
+        # of processor time: read alone, refused when six ran at once.
+        "slow.png": (striped_png(23170, 23170, 16),
+                     "it is 23170 x 23170 pixels of 1 16-bit sample, about 12 s of processor time to read, and a "
+                     "picture may take at most 3.2 s"),
         "claim.tiff": (tiff, None),
         "claim.webp": (webp, None),
     }
@@ -221,7 +226,7 @@ class HostilePictures(FolderCase):
         self.assertNothingLeft(["thin.png", "out.bmp"])
 
     def test_a_real_large_picture_is_read_within_the_bounds(self):
-        big = self.write("big.png", striped_png(30000, 30000))
+        big = self.write("big.png", striped_png(26000, 26000))
         self.assertEqual(self.prepare(big).returncode, 0)
         with open(self.path("out.bmp"), "rb") as handle:
             bitmap = handle.read()
@@ -313,7 +318,10 @@ class HostilePictures(FolderCase):
             ("frame 40 of 3000 x 3000, drawn over 39", gif_frames(big, 46), ["--frame", "40"],
              'Cannot read the picture "{}": it is 40 frames of 3000 x 3000 pixels of 3 8-bit samples, 1.0 GiB to '
              "decode, and a picture may have at most 1 GiB decoded.\n"),
-            ("frame 30 of 3000 x 3000", gif_frames(big, 46), ["--frame", "30"], None),
+            ("frame 20 of 3000 x 3000, drawn over 19", gif_frames(big, 46), ["--frame", "20"],
+             'Cannot read the picture "{}": it is 20 frames of 3000 x 3000 pixels of 3 8-bit samples, about 4.1 s '
+             "of processor time to read, and a picture may take at most 3.2 s.\n"),
+            ("frame 5 of 3000 x 3000", gif_frames(big, 46), ["--frame", "5"], None),
             ("5000 frames", dot_gif(5000), ["--frames"],
              'The picture "{}" holds 5000 frames, and a listing holds at most 46 images: take some of them with '
              "--frame N, one at a time.\n"),
