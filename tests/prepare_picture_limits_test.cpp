@@ -62,8 +62,7 @@ TEST(PictureLimits, RefusesWhatWouldTakeLongerThanAThirdOfTheBackstop) {
          claim("PNG", 30000, 30000, 1, 1, 1, 1.4, 0),
          "it is 30000 x 30000 pixels of 1 8-bit sample, about 4.1 s of processor time to read, and a picture may "
          "take at most 3.2 s"},
-        {"a 16-bit grey PNG of as many bytes takes three times as long",
-         claim("PNG", 23170, 23170, 1, 2, 1, 6, 0),
+        {"a 16-bit grey PNG of as many bytes takes three times as long", claim("PNG", 23170, 23170, 1, 2, 1, 6, 0),
          "it is 23170 x 23170 pixels of 1 16-bit sample, about 10 s of processor time to read, and a picture may "
          "take at most 3.2 s"},
         {"a JPEG pays for its coefficients though it is shrunk", claim("JPEG", 65535, 65535, 3, 1, 8, 7, 3),

@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWindow = 64 * 1024;
+    static constexpr std::size_t kWindow = std::size_t{64} << 10;
     int fd_;
     std::uint64_t size_ = 0;
     std::uint64_t start_ = 0;
@@ -55,9 +55,7 @@ private:
 constexpr int kMostCounted = kMostFrames + 1;
 
 // The bytes of a colour table that a GIF's packed field announces.
-std::uint64_t ColourTableBytes(std::uint8_t packed) {
-    return (packed & 0x80) != 0 ? 3u << ((packed & 7) + 1) : 0;
-}
+std::uint64_t ColourTableBytes(std::uint8_t packed) { return (packed & 0x80) != 0 ? 3u << ((packed & 7) + 1) : 0; }
 
 // Steps over a run of data sub-blocks, each a length byte and that many
 // bytes, ended by an empty one; false where the file ends first.
@@ -109,8 +107,8 @@ int TiffTypeBytes(std::uint64_t type) {
 }
 
 struct TiffLayout {
-    bool Big = false;     // Motorola byte order
-    bool Wide = false;    // BigTIFF: 8-byte offsets and counts
+    bool Big = false;   // Motorola byte order
+    bool Wide = false;  // BigTIFF: 8-byte offsets and counts
     int Offset() const { return Wide ? 8 : 4; }
     int Entry() const { return Wide ? 20 : 12; }
     int Count() const { return Wide ? 8 : 2; }

@@ -14,7 +14,7 @@ namespace tavrik {
 // cut short as if it were whole, and takes a TIFF whose next page lies past
 // its end for one of fewer pages.
 struct FrameStructure {
-    int Frames = 0;  // at most kMostFrames + 1: "more than kMostFrames"
+    int Frames = 0;    // at most kMostFrames + 1: "more than kMostFrames"
     int CutFrame = 0;  // the frame or page (from 1) the file ends inside; 0 when every one is whole
 };
 

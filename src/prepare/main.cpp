@@ -35,8 +35,9 @@ ExitStatus Prepare(const std::string& executable, const tavrik::ParsedArguments&
     // "-01.bmp" and on would be taken for options by the `image` that lists them.
     const std::string& output = request.Output;
     if (request.EachFrame && (output == ".bmp" || output.ends_with("/.bmp")))
-        throw UsageError("with --frames, -o NAME.bmp needs a NAME before \".bmp\": the bitmaps are NAME-01.bmp, "
-                         "NAME-02.bmp and on");
+        throw UsageError(
+            "with --frames, -o NAME.bmp needs a NAME before \".bmp\": the bitmaps are NAME-01.bmp, "
+            "NAME-02.bmp and on");
     request.Picture = args.Files().front();
     return tavrik::PreparePicture(executable, request, std::cerr);
 }

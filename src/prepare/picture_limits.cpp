@@ -49,8 +49,8 @@ std::string WhyTooLarge(const PictureClaim& claim) {
     if (decoded > static_cast<double>(kMaxDecodedBytes)) {
         const std::string frames =
             claim.Frames == 1 ? size : "it is " + std::to_string(claim.Frames) + " frames of " + size.substr(6);
-        return frames + " of " + std::to_string(claim.Bands) + " " + std::to_string(8 * claim.BytesPerSample) +
-               "-bit" + (claim.Bands == 1 ? " sample" : " samples") + ", " + ByteSize(decoded) +
+        return frames + " of " + std::to_string(claim.Bands) + " " + std::to_string(8 * claim.BytesPerSample) + "-bit" +
+               (claim.Bands == 1 ? " sample" : " samples") + ", " + ByteSize(decoded) +
                " to decode, and a picture may have at most " + ByteSize(static_cast<double>(kMaxDecodedBytes)) +
                " decoded";
     }

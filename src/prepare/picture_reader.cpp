@@ -9,8 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>

@@ -244,8 +244,8 @@ void StagedFile::PublishKeepingEarlier() {
         // links refuses one, the earlier file is moved aside instead; a folder
         // put in its place since is no file to move.
         struct stat info {};
-        const bool regular = ::fstatat(folder_.get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISREG(info.st_mode);
+        const bool regular =
+            ::fstatat(folder_.get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
         if (!regular && S_ISDIR(info.st_mode)) error = EISDIR;
         const bool unlinkable = error == EPERM || error == EMLINK || error == EOPNOTSUPP;
         if (regular && unlinkable && ::renameat(folder_.get(), target.c_str(), folder_.get(), name.c_str()) == 0) {

@@ -58,7 +58,7 @@ private:
     bool existed_ = false;
     FileDescriptor folder_{-1};
     FileDescriptor file_{-1};
-    std::string name_;  // the new file's own name; empty while it has none
+    std::string name_;     // the new file's own name; empty while it has none
     std::string earlier_;  // where the replaced file is kept while others take their places
     bool placed_ = false;
 };
