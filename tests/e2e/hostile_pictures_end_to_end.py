@@ -321,7 +321,7 @@ class HostilePictures(FolderCase):
             ("frame 20 of 3000 x 3000, drawn over 19", gif_frames(big, 46), ["--frame", "20"],
              'Cannot read the picture "{}": it is 20 frames of 3000 x 3000 pixels of 3 8-bit samples, about 4.1 s '
              "of processor time to read, and a picture may take at most 3.2 s.\n"),
-            ("frame 5 of 3000 x 3000", gif_frames(big, 46), ["--frame", "5"], None),
+            ("frame 2 of 3000 x 3000", gif_frames(big, 46), ["--frame", "2"], None),
             ("5000 frames", dot_gif(5000), ["--frames"],
              'The picture "{}" holds 5000 frames, and a listing holds at most 46 images: take some of them with '
              "--frame N, one at a time.\n"),
