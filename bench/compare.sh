@@ -3,7 +3,9 @@
 # making Intel HEX of the same bytes (one bitmap, the 46 bitmaps one listing
 # holds, a text), and against a process that does nothing
 # (`true`) as the floor; and tavrik-cli prepare against ImageMagick bringing a
-# 12-megapixel photo to the display, with the peak memory of each (GNU time). The commands are run in rounds, each round in a new
+# 12-megapixel photo to the display, with the peak memory of each (GNU time); and tavrik-cli prepare --frames on
+# an animation of 46 frames of 800 x 600 and on its first 10, against Pillow taking every frame of the 46 to the
+# display's size, which shows whether a frame costs the same at any count. The commands are run in rounds, each round in a new
 # order, so that a slow spell of the machine falls on all of them alike; the
 # table gives medians over all rounds.
 #
@@ -20,6 +22,10 @@ for tool in hyperfine objcopy srec_cat convert /usr/bin/time; do
         exit 2
     }
 done
+"$python" -c "import PIL" 2>/dev/null || {
+    echo "Pillow is missing for $python (apt-get install python3-pil)" >&2
+    exit 2
+}
 
 base=/tmp
 [ -d /dev/shm ] && base=/dev/shm  # every tool writes its file here; the disk is not what is compared
@@ -54,6 +60,20 @@ srec_cat text.hex -intel -o text.bin -binary  # the 8192 codes
 # A photo's worth of detail, so that the JPEG decoder has real work.
 convert -seed 7 -size 4000x3000 plasma: -blur 0x1 -quality 90 big.jpg
 
+# An animation whose frames each differ: one picture of 256 colours rolled a little further in each.
+convert -seed 3 -size 800x600 plasma: +dither -colors 256 frame.gif
+rolls=()
+for ((i = 1; i < 46; i++)); do rolls+=("(" +clone -roll +17+5 ")"); done
+convert frame.gif "${rolls[@]}" -loop 0 anim46.gif
+convert 'anim46.gif[0-9]' anim10.gif
+cat >pillow_frames.py <<'PY'
+import sys
+from PIL import Image, ImageSequence
+with Image.open(sys.argv[1]) as animation:
+    for frame in ImageSequence.Iterator(animation):
+        frame.convert("L").resize((84, 48))
+PY
+
 run_rounds() {  # name, runs a round, then the commands
     local name=$1 runs=$2
     shift 2
@@ -75,6 +95,8 @@ run_rounds text 30 "$cli text text.txt" "objcopy -I binary -O ihex text.bin objc
 prepare=("$cli prepare big.jpg -o prepared.bmp"
          "convert big.jpg -resize 84x48 -background white -gravity center -extent 84x48 -monochrome magick.bmp")
 run_rounds prepare 3 "${prepare[@]}"
+run_rounds frames 3 "$cli prepare anim46.gif -o f46.bmp --frames" "$cli prepare anim10.gif -o f10.bmp --frames" \
+    "$python pillow_frames.py anim46.gif"
 for command in "${prepare[@]}"; do
     for ((i = 0; i < 5; i++)); do
         # shellcheck disable=SC2086  # the command is its words
@@ -116,4 +138,22 @@ print("|---|---|---|---|---|")
 for label in ("tavrik-cli", "convert"):
     print(f"| {label} | {median[label]:.1f} | {median[label] / median['tavrik-cli']:.2f} "
           f"| {peak[label]:.1f} | {peak[label] / peak['tavrik-cli']:.2f} |")
+
+rows = {}
+for r in range(rounds):
+    for result in json.load(open(f"frames.{r}.json"))["results"]:
+        words = result["command"].split()
+        label = "Pillow, 46 frames" if "pillow_frames.py" in words else f"tavrik-cli, {words[2][4:6]} frames"
+        rows.setdefault(label, {"times": [], "cpu": []})
+        rows[label]["times"].extend(result["times"])
+        rows[label]["cpu"].append(result["user"] + result["system"])  # a round's mean, as hyperfine gives it
+print(f"\nprepare --frames: an animation of 800 x 600, every frame ({len(rows['Pillow, 46 frames']['times'])} runs each)")
+print("| command | median ms | CPU ms (median of the rounds' means) | CPU ms a frame | x Pillow's CPU |")
+print("|---|---|---|---|---|")
+pillow = statistics.median(rows["Pillow, 46 frames"]["cpu"]) * 1000
+for label in ("tavrik-cli, 10 frames", "tavrik-cli, 46 frames", "Pillow, 46 frames"):
+    cpu = statistics.median(rows[label]["cpu"]) * 1000
+    frames = int(label.split(", ")[1].split()[0])
+    print(f"| {label} | {statistics.median(rows[label]['times']) * 1000:.1f} | {cpu:.1f} | {cpu / frames:.1f} "
+          f"| {cpu / pillow:.2f} |")
 PY

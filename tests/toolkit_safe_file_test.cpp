@@ -89,6 +89,44 @@ TEST(StagedFile, ChangesNothingUntilPublishedAndLeavesNothingWhenDropped) {
     EXPECT_EQ(dir.Listing(), "out.d out.hex") << "no temporary file is left behind";
 }
 
+// Files replaced as one: when the third cannot take its place, the two placed
+// before it get their very earlier files back and a new one goes again.
+TEST(StagedFiles, PutsEveryEarlierFileBackWhenOneCannotTakeItsPlace) {
+    test::TempDir dir;
+    dir.Write("a-01.bmp", "old 1");
+    dir.Write("a-03.bmp", "old 3");
+    ::chmod(dir.File("a-01.bmp").c_str(), 0640);
+    struct stat before {};
+    ::stat(dir.File("a-01.bmp").c_str(), &before);
+    {
+        StagedFiles files;
+        files.Add(dir.File("a-01.bmp"), "new 1");
+        files.Add(dir.File("a-02.bmp"), "new 2");
+        files.Add(dir.File("a-03.bmp"), "new 3");
+        // Its rename fails once the others have taken their places.
+        fs::remove(dir.File("a-03.bmp"));
+        fs::create_directory(dir.File("a-03.bmp"));
+        EXPECT_THROW_MSG(files.Publish(), EFCreateError,
+                         "Cannot create file \"" + dir.File("a-03.bmp") + "\". Is a directory");
+    }
+    EXPECT_EQ(dir.Read("a-01.bmp"), "old 1");
+    struct stat after {};
+    ::stat(dir.File("a-01.bmp").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the earlier file itself, not a copy";
+    EXPECT_EQ(after.st_nlink, 1U);
+    EXPECT_TRUE(fs::is_directory(dir.File("a-03.bmp")));
+    EXPECT_EQ(dir.Listing(), "a-01.bmp a-03.bmp") << "the new a-02.bmp is gone, and no kept file is left";
+
+    fs::remove(dir.File("a-03.bmp"));
+    StagedFiles files;
+    for (const char* name : {"a-01.bmp", "a-02.bmp", "a-03.bmp"}) files.Add(dir.File(name), std::string("x") + name);
+    files.Publish();
+    for (const char* name : {"a-01.bmp", "a-02.bmp", "a-03.bmp"}) EXPECT_EQ(dir.Read(name), std::string("x") + name);
+    EXPECT_EQ(fs::status(dir.File("a-01.bmp")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(dir.Listing(), "a-01.bmp a-02.bmp a-03.bmp");
+}
+
 TEST(WrittenPath, IsTheSameForEveryNameOfOneTarget) {
     test::TempDir dir;
     fs::create_directory(dir.File("sub"));

@@ -38,6 +38,9 @@ BackgroundTone BackgroundNamed(const std::string& value) {
     return value == "black" ? BackgroundTone::Black : BackgroundTone::White;
 }
 
+// A name that starts with "-" would be read as an option; "./" names the same file.
+std::string ShellFileName(const std::string& path) { return ShellWord(path.starts_with('-') ? "./" + path : path); }
+
 PrepareChoices ChoicesOf(const ParsedArguments& args) {
     PrepareChoices choices;
     choices.Frame = FramingNamed(args.Value("--fit"));
@@ -101,9 +104,7 @@ std::string PickedMethodWords(Dither picked) {
 }
 
 std::string PrepareCommandLine(const std::string& picture, const std::string& bitmap, const PrepareChoices& choices) {
-    // A name that starts with "-" would be read as an option; "./" names the same file.
-    const auto name = [](const std::string& path) { return ShellWord(path.starts_with('-') ? "./" + path : path); };
-    std::string line = "tavrik-cli prepare " + name(picture) + " -o " + name(bitmap);
+    std::string line = "tavrik-cli prepare " + ShellFileName(picture) + " -o " + ShellFileName(bitmap);
     for (const std::string& word : PrepareOptions(choices)) line += " " + ShellWord(word);
     return line;
 }

@@ -35,4 +35,7 @@ std::string PickedMethodWords(Dither picked);
 // "%+,-./:=@_", a name that starts with "-" behind "./".
 std::string PrepareCommandLine(const std::string& picture, const std::string& bitmap, const PrepareChoices& choices);
 
+// A file's name as a POSIX shell takes it as an operand, quoted as above.
+std::string ShellFileName(const std::string& path);
+
 }  // namespace tavrik

@@ -32,6 +32,12 @@ ExitStatus Prepare(const std::string& executable, const tavrik::ParsedArguments&
     request.EachFrame = args.Has("--frames");
     if (request.EachFrame && args.Has("--frame"))
         throw UsageError("give --frame N or --frames, not both: --frames makes a bitmap of every frame");
+    // "-01.bmp" and on would be taken for options by the `image` that lists them.
+    const std::string& output = request.Output;
+    if (request.EachFrame && (output == ".bmp" || output.ends_with("/.bmp")))
+        throw UsageError(
+            "with --frames, -o NAME.bmp needs a NAME before \".bmp\": the bitmaps are NAME-01.bmp, "
+            "NAME-02.bmp and on");
     request.Picture = args.Files().front();
     return tavrik::PreparePicture(executable, request, std::cerr);
 }

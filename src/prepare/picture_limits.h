@@ -26,11 +26,28 @@ struct PictureClaim {
     double HeldBytesPerPixel = 0;
     // The loader decodes at 1/Shrink of the width and height (JPEG: 8).
     int Shrink = 1;
+    // How many frames of this size one reading decodes, one after another: an
+    // animation's frame N is drawn over the N - 1 before it, and --frames
+    // decodes them all. Held whole, a frame's memory is used again by the next.
+    int Frames = 1;
+    // The processor's work a pixel costs, in units of about 3.2 ns here (what
+    // inflating a byte of PNG costs): of each decoded pixel, and of each pixel
+    // of the file where the loader decodes them all before it shrinks (a
+    // JPEG's coefficients, a WebP's pixels).
+    double WorkPerPixel = 1;
+    double WorkPerFilePixel = 0;
 };
 
-// What the decoded samples may come to, a few rows at a time: about 5 s of
-// work for the slowest format (16-bit PNG), so that a real picture of
-// 30000 x 30000 grey pixels is still read.
+// What reading a picture may cost by its header, in those units: about 3.2 s
+// here, a third of the backstop below, so that a picture the header lets
+// through is read on a machine three times as slow or as loaded, and the same
+// bytes get the same answer (26700 x 26700 of 8-bit grey).
+inline constexpr double kMaxReadingWork = 1e9;
+inline constexpr double kSecondsPerWork = 3.2e-9;
+
+// What the decoded samples may come to, a few rows at a time, whatever they
+// cost to make: the memory and the passes of libvips' strips, which the work
+// above does not count.
 inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{1} << 30;
 // What a picture decoded whole may hold at once, so that the whole reading
 // stays within kMaxReadingMemory.
@@ -44,6 +61,22 @@ inline constexpr int kMaxReadingSeconds = 10;
 // passes ("it is 65535 x 65535 pixels: a GIF is decoded whole, 16 GiB, and a
 // picture may hold at most 160 MiB at once"); empty when it is within them.
 std::string WhyTooLarge(const PictureClaim& claim);
+
+// The bytes of samples the claim comes to, decoded a few rows at a time.
+double DecodedBytes(const PictureClaim& claim);
+
+// The work the claim comes to, in the units of PictureClaim::WorkPerPixel.
+double ReadingWork(const PictureClaim& claim);
+
+// Why reading the picture would take longer than a picture may by its header
+// ("it is 23170 x 23170 pixels of 1 16-bit sample, about 12 s of processor
+// time to read, and a picture may take at most 3.2 s"); empty when it would
+// not. Checked after WhyTooLarge.
+std::string WhyTooSlow(const PictureClaim& claim);
+
+// Why pages of different sizes, each within the limits, are too much to read
+// in one run, `bytes` and `work` in all; empty when they are not.
+std::string WhyTooLargeInAll(int pages, double bytes, double work);
 
 // Why a reading stopped at the backstops.
 std::string NeedsTooMuchMemory();  // "it needs more than 256 MiB of memory to be read"

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "picture/resample.h"
+#include "prepare/frame_structure.h"
 #include "prepare/picture_limits.h"
 #include "toolkit/bmp.h"
 #include "toolkit/errors.h"
@@ -204,12 +208,21 @@ Exception NoSuchFrame(int frames, int frameNumber) {
                      ", and there is no frame " + std::to_string(frameNumber));
 }
 
-// The loader's options; `page` counts from 0. The decoding is worked out
-// lazily: `fd` must stay open until the pixels are taken.
+// The loader's options; `page` counts from 0, and kEveryPage loads them all,
+// one under another. The decoding is worked out lazily: `fd` must stay open
+// until the pixels are taken.
+constexpr int kEveryPage = -1;
 vips::VImage Load(const Loader& loader, int fd, int page, vips::VOption* options = vips::VImage::option()) {
     options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", FailOn(loader));
     if (page > 0) options->set("page", page);
+    if (page == kEveryPage) options->set("n", -1);
     return vips::VImage::new_from_source(vips::VSource::new_from_descriptor(fd), "", options);
+}
+
+// An animation's frame is drawn over those before it: to give frame N, its
+// loader decodes the N - 1 before it too, and to give them all, each once.
+bool Animated(const Loader& loader) {
+    return std::strcmp(loader.Format, "GIF") == 0 || std::strcmp(loader.Format, "WebP") == 0;
 }
 
 // The largest of 1, 2, 4 and 8 that a JPEG or WebP may be shrunk by while it
@@ -221,13 +234,36 @@ int ShrinkOnLoad(int width, int height) {
     return shrink;
 }
 
+// What a claim comes to, for a run of pages that adds them up.
+struct ClaimCost {
+    double Bytes = 0;
+    double Work = 0;
+};
+
+// The work of a pixel (see PictureClaim), as measured on each format: 8-bit
+// grey is taken as it is, anything else goes through libvips' colour
+// conversions (about 4 units) and the samples' own decoding (a unit a byte,
+// two for TIFF's); a JPEG's coefficients and a WebP's pixels are decoded
+// whole before they are shrunk.
+void SetWork(PictureClaim& claim, std::string_view format) {
+    const double perByte = format == "TIFF" ? 2 : 1;
+    const bool plainGrey = claim.Bands == 1 && claim.BytesPerSample == 1;
+    claim.WorkPerPixel = plainGrey ? 1.4 * perByte : 4 + perByte * claim.Bands * claim.BytesPerSample;
+    // Deep grey is brought to 8 bits by libvips' colour conversion, at about the cost of RGB's.
+    if (claim.Bands == 1 && claim.BytesPerSample == 2) claim.WorkPerPixel = 7;
+    if (format == "JPEG") claim.WorkPerFilePixel = 3;
+    if (format == "WebP" || format == "HEIF") claim.WorkPerFilePixel = 8;
+}
+
 // Refuses a picture whose decoding would pass the limits, from its header,
-// before a pixel is decoded.
-void CheckClaim(const Loader& loader, const vips::VImage& header, int shrink) {
+// before a pixel is decoded: `frames` frames of `height` rows (a page's) each,
+// decoded one after another. Returns what its samples come to.
+ClaimCost CheckClaim(const Loader& loader, const vips::VImage& header, int shrink, int frames = 1, int height = 0) {
     PictureClaim claim;
     claim.Format = loader.Format;
     claim.Width = header.width();
-    claim.Height = header.height();
+    claim.Height = height > 0 ? height : header.height();
+    claim.Frames = frames;
     claim.Bands = header.bands();
     claim.BytesPerSample = BytesPerSample(header.format());
     const bool interlaced = header.get_typeof("interlaced") != 0 && header.get_int("interlaced") != 0;
@@ -250,7 +286,10 @@ void CheckClaim(const Loader& loader, const vips::VImage& header, int shrink) {
     } else if (format == "HEIF") {
         claim.HeldBytesPerPixel = 2 * samples;
     }
+    SetWork(claim, format);
     if (const std::string why = WhyTooLarge(claim); !why.empty()) throw Exception(why);
+    if (const std::string why = WhyTooSlow(claim); !why.empty()) throw Exception(why);
+    return {DecodedBytes(claim), ReadingWork(claim)};
 }
 
 // As a viewer shows it: the turn its EXIF data, or TIFF's own tag, asks for.
@@ -286,24 +325,37 @@ vips::VImage Grey(vips::VImage image, BackgroundTone background) {
     return image.cast(VIPS_FORMAT_UCHAR);
 }
 
-// The decoded picture's working picture, its rows taken from libvips a band
-// at a time, then turned as its file says.
-WorkingPicture WorkingOf(const vips::VImage& decoded, int frames, BackgroundTone background) {
+// The working picture of each of the `pages` pages that the decoded picture
+// holds one under another, top first, handed to `take` in turn: their rows
+// taken from libvips a band at a time, each then turned as its file says.
+void EachWorkingPage(const vips::VImage& decoded, int pages, int frames, BackgroundTone background,
+                     const std::function<void(WorkingPicture)>& take) {
     const vips::VImage grey = Grey(decoded, background);
     const vips::VRegion region = vips::VRegion::new_from_image(grey);
     const int width = grey.width();
-    WorkingPicture working =
-        WorkingPictureFrom(width, grey.height(), frames, [&](int first, int count, std::uint8_t* rows) {
-            region.prepare(0, first, width, count);
-            for (int k = 0; k < count; ++k)
-                std::memcpy(rows + static_cast<std::ptrdiff_t>(k) * width, region.addr(0, first + k),
-                            static_cast<std::size_t>(width));
-        });
+    const int height = grey.height() / pages;
     const Orientation orientation = OrientationOf(decoded);
-    if (orientation.Rotation == 0 && !orientation.Mirror) return working;
-    working.Picture = Oriented(working.Picture, orientation);
-    if (!working.Darkest.Pixels.empty()) working.Darkest = Oriented(working.Darkest, orientation);
-    return working;
+    for (int page = 0; page < pages; ++page) {
+        const int top = page * height;
+        WorkingPicture working =
+            WorkingPictureFrom(width, height, frames, [&](int first, int count, std::uint8_t* rows) {
+                region.prepare(0, top + first, width, count);
+                for (int k = 0; k < count; ++k)
+                    std::memcpy(rows + static_cast<std::ptrdiff_t>(k) * width, region.addr(0, top + first + k),
+                                static_cast<std::size_t>(width));
+            });
+        if (orientation.Rotation != 0 || orientation.Mirror) {
+            working.Picture = Oriented(working.Picture, orientation);
+            if (!working.Darkest.Pixels.empty()) working.Darkest = Oriented(working.Darkest, orientation);
+        }
+        take(std::move(working));
+    }
+}
+
+WorkingPicture WorkingOf(const vips::VImage& decoded, int frames, BackgroundTone background) {
+    WorkingPicture result;
+    EachWorkingPage(decoded, 1, frames, background, [&](WorkingPicture working) { result = std::move(working); });
+    return result;
 }
 
 // A BMP, decoded by the decoder the window uses.
@@ -324,37 +376,93 @@ WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head,
     return WorkingOf(image, 1, background);
 }
 
+// The loader that reads the file, and the frames it holds: as many as its
+// structure holds where that is walked (a GIF of more than libvips counts),
+// of which libvips reaches `Reachable`. A frame cut short is refused here.
+struct Opened {
+    const Loader* Reads = nullptr;
+    int Frames = 1;
+    int Reachable = 1;
+};
+
+Opened Open(const FileDescriptor& fd, std::string_view head) {
+    const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
+    const std::optional<FrameStructure> structure = FrameStructureOf(fd.get(), loader.Format);
+    if (structure && structure->CutFrame > 0) throw Exception(CutShort(loader.Format, structure->CutFrame));
+    const int reachable = FramesOf(Load(loader, fd.get(), 0));
+    const int frames = structure ? std::clamp(structure->Frames, reachable, kMostFrames) : reachable;
+    return {&loader, frames, reachable};
+}
+
+void CheckFrameNumber(const Opened& opened, int frameNumber) {
+    if (frameNumber > opened.Frames) throw NoSuchFrame(opened.Frames, frameNumber);
+    if (frameNumber > opened.Reachable)
+        throw Exception("it holds " + std::to_string(opened.Frames) + " frames, and libvips reads only the first " +
+                        std::to_string(opened.Reachable) + " of them");
+}
+
+// The shrink a JPEG or WebP is decoded at, as the loader's option.
+vips::VOption* ShrinkOptions(const Loader& loader, int shrink) {
+    vips::VOption* options = vips::VImage::option();
+    if (shrink > 1 && std::strcmp(loader.Format, "JPEG") == 0) options->set("shrink", shrink);
+    if (shrink > 1 && std::strcmp(loader.Format, "WebP") == 0) options->set("scale", 1.0 / shrink);
+    return options;
+}
+
 // Any other picture, by libvips' loader for it; JPEG and WebP are shrunk while
 // they are decoded, which keeps a large photo cheap.
 WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view head, int frameNumber,
                                     BackgroundTone background) {
-    const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
-    const int frames = FramesOf(Load(loader, fd.get(), 0));
-    if (frameNumber > frames) throw NoSuchFrame(frames, frameNumber);
+    const Opened opened = Open(fd, head);
+    const Loader& loader = *opened.Reads;
+    CheckFrameNumber(opened, frameNumber);
     const int page = frameNumber - 1;
     const vips::VImage header = Load(loader, fd.get(), page);
     const int shrink = ShrinkOnLoad(header.width(), header.height());
-    CheckClaim(loader, header, shrink);
-    vips::VOption* options = vips::VImage::option();
-    if (shrink > 1 && std::strcmp(loader.Format, "JPEG") == 0) options->set("shrink", shrink);
-    if (shrink > 1 && std::strcmp(loader.Format, "WebP") == 0) options->set("scale", 1.0 / shrink);
-    return WorkingOf(Load(loader, fd.get(), page, options), frames, background);
+    CheckClaim(loader, header, shrink, Animated(loader) ? frameNumber : 1);
+    return WorkingOf(Load(loader, fd.get(), page, ShrinkOptions(loader, shrink)), opened.Frames, background);
 }
 
-}  // namespace
-
-Exception PictureError(const std::string& path, const std::string& why) {
-    return Exception(PictureErrorText(path, why));
+// Every frame of an animation, decoded once from the first to the last, one
+// under another as libvips loads them all; every page of a document, whose
+// pages are read apart, checked all before the first is decoded.
+void EachLoadedFrame(const FileDescriptor& fd, std::string_view head, int frames, BackgroundTone background,
+                     const std::function<void(WorkingPicture)>& take) {
+    const Opened opened = Open(fd, head);
+    const Loader& loader = *opened.Reads;
+    if (opened.Frames != frames) throw Exception("it changed while it was read");
+    CheckFrameNumber(opened, frames);
+    if (Animated(loader)) {
+        const vips::VImage header = Load(loader, fd.get(), kEveryPage);
+        const int height = header.height() / frames;
+        const int shrink = ShrinkOnLoad(header.width(), height);
+        CheckClaim(loader, header, shrink, frames, height);
+        EachWorkingPage(Load(loader, fd.get(), kEveryPage, ShrinkOptions(loader, shrink)), frames, frames, background,
+                        take);
+        return;
+    }
+    std::vector<int> shrinks;
+    ClaimCost all;
+    for (int page = 0; page < frames; ++page) {
+        const vips::VImage header = Load(loader, fd.get(), page);
+        shrinks.push_back(ShrinkOnLoad(header.width(), header.height()));
+        const ClaimCost cost = CheckClaim(loader, header, shrinks.back());
+        all.Bytes += cost.Bytes;
+        all.Work += cost.Work;
+    }
+    if (const std::string why = WhyTooLargeInAll(frames, all.Bytes, all.Work); !why.empty()) throw Exception(why);
+    for (int page = 0; page < frames; ++page)
+        take(WorkingOf(Load(loader, fd.get(), page, ShrinkOptions(loader, shrinks[static_cast<std::size_t>(page)])),
+                       frames, background));
 }
 
-WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, BackgroundTone background) {
+// What goes wrong while a picture is read, as the refusal of the picture.
+template <typename Read>
+auto Refusing(const std::string& path, const Read& read) {
     StartImaging();
     TakeFirstWarning();
-    const FileDescriptor fd(OpenRegularFile(path));
     try {
-        const std::string head = Head(fd.get());
-        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber, background);
-        return LoadedWorkingPicture(fd, head, frameNumber, background);
+        return read();
     } catch (const vips::VError& error) {
         vips_error_clear();
         const std::string reason = Reason(error.what(), TakeFirstWarning());
@@ -367,6 +475,42 @@ WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, Back
     } catch (const Exception& error) {
         throw PictureError(path, error.Message());
     }
+}
+
+}  // namespace
+
+Exception PictureError(const std::string& path, const std::string& why) {
+    return Exception(PictureErrorText(path, why));
+}
+
+WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, BackgroundTone background) {
+    return Refusing(path, [&] {
+        const FileDescriptor fd(OpenRegularFile(path));
+        const std::string head = Head(fd.get());
+        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber, background);
+        return LoadedWorkingPicture(fd, head, frameNumber, background);
+    });
+}
+
+int CountFrames(const std::string& path) {
+    return Refusing(path, [&] {
+        const FileDescriptor fd(OpenRegularFile(path));
+        const std::string head = Head(fd.get());
+        return PictureFormatOf(head) == "BMP" ? 1 : Open(fd, head).Frames;
+    });
+}
+
+void ReadEachFrame(const std::string& path, int frames, BackgroundTone background,
+                   const std::function<void(const WorkingPicture&)>& take) {
+    Refusing(path, [&] {
+        const FileDescriptor fd(OpenRegularFile(path));
+        const std::string head = Head(fd.get());
+        if (PictureFormatOf(head) == "BMP") {
+            if (frames != 1) throw Exception("it changed while it was read");
+            return take(BmpWorkingPicture(path, head, 1, background));
+        }
+        EachLoadedFrame(fd, head, frames, background, [&](const WorkingPicture& working) { take(working); });
+    });
 }
 
 }  // namespace tavrik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "picture/framing.h"
@@ -18,6 +19,20 @@ namespace tavrik {
 // here, is damaged or too large. The same bytes give the same answer on any machine.
 WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber,
                                   BackgroundTone background = BackgroundTone::White);
+
+// How many frames or pages the picture holds, from its header and structure
+// alone, before a pixel is decoded; a GIF's true count, though libvips reads
+// at most 4097 of them. Raises as ReadWorkingPicture does for a file it refuses
+// from those (cut short, damaged, no picture read here).
+int CountFrames(const std::string& path);
+
+// Every one of the `frames` frames that CountFrames gave, in order, each as
+// ReadWorkingPicture gives it, handed to `take` as it is decoded: an
+// animation is decoded once from the first frame to the last, so that the
+// cost is each frame's once, and what all of them come to is checked against
+// the limits of picture_limits.h before the first is decoded.
+void ReadEachFrame(const std::string& path, int frames, BackgroundTone background,
+                   const std::function<void(const WorkingPicture&)>& take);
 
 // "Cannot read the picture "PATH": WHY"
 Exception PictureError(const std::string& path, const std::string& why);

@@ -1,11 +1,13 @@
 #include "prepare/prepare_command.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "command/output_among_inputs.h"
+#include "command/prepare_choices.h"
 #include "command/prepare_choices.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
@@ -22,13 +24,18 @@ namespace tavrik {
 namespace {
 
 // Whatever the file holds, reading it ends within the limits; past them the
-// process ends, before anything is written. False when it failed, reported.
-bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumber, BackgroundTone background,
-                      WorkingPicture& picture) {
+// process ends, before anything is written.
+ReadingLimits LimitsOfReading(const std::string& path) {
     const auto line = [&](const std::string& why) {
         return OneLine(ErrorBoxText(PictureError(path, why).Message())) + "\n";
     };
-    const ReadingLimits limits(kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()), line(NeedsTooMuchMemory()));
+    return {kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()), line(NeedsTooMuchMemory())};
+}
+
+// False when it failed, reported.
+bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumber, BackgroundTone background,
+                      WorkingPicture& picture) {
+    const ReadingLimits limits = LimitsOfReading(path);
     return steps.Run(path, [&] { picture = ReadWorkingPicture(path, frameNumber, background); });
 }
 
@@ -45,44 +52,67 @@ void TellPickedMethods(const PrepareRequest& request, const std::vector<Dither>&
 
 // NAME.bmp's bitmap of frame n: NAME-01.bmp, NAME-02.bmp ...
 std::string FrameBitmapName(const std::string& output, int n) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "-%02d", n);
     return output.substr(0, output.size() - 4) + number + ".bmp";
 }
 
-// The bitmap of every frame, each as --frame N alone makes it, all read before
-// any is written, then all made ready beside their targets before any takes
-// its place.
-ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, std::ostream& err) {
-    PrepareChoices choices = request.Choices;
-    WorkingPicture picture;
-    if (!ReadWithinLimits(steps, request.Picture, 1, choices.Background, picture)) return ExitStatus::Failed;
-    const int frames = picture.Frames;
-    if (frames > kImagesPerListing) {
-        steps.Fail(request.Picture, "The picture \"" + request.Picture + "\" holds " + std::to_string(frames) +
-                                        " frames, and a listing holds at most " + std::to_string(kImagesPerListing) +
-                                        " images: take some of them with --frame N, one at a time");
-        return ExitStatus::Failed;
+// Bitmaps of an earlier run beyond the frames a picture holds would be listed
+// with its own by `image NAME-*.bmp`, as frames it does not have.
+void RefuseEarlierFrames(const PrepareRequest& request, int frames) {
+    std::string left;
+    for (int n = frames + 1; n <= 99; ++n) {
+        const std::string name = FrameBitmapName(request.Output, n);
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) == 0) left += " " + ShellFileName(name);
     }
+    if (left.empty()) return;
+    throw Exception("The picture \"" + request.Picture + "\" holds " + std::to_string(frames) +
+                    (frames == 1 ? " frame" : " frames") +
+                    ", and the bitmaps of an earlier run beyond them would be listed as its frames: remove them "
+                    "first with \"rm" +
+                    left + "\", or write these under another name");
+}
+
+// The bitmap of every frame, each as --frame N alone makes it: the frames are
+// counted from the file's header and structure, then decoded in one pass
+// within one budget of time and memory, and only then are the bitmaps made
+// ready beside their targets and put in place as one.
+ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, std::ostream& err) {
+    const std::string& path = request.Picture;
     std::vector<std::string> names;
-    for (int n = 1; n <= frames; ++n) names.push_back(FrameBitmapName(request.Output, n));
-    for (const std::string& name : names)
-        if (!steps.Run("", [&] { RefuseOutputAmongInputs(name, {request.Picture}); })) return ExitStatus::Failed;
     std::vector<std::string> bitmaps;
     std::vector<Dither> picked;
-    for (int n = 1; n <= frames; ++n) {
-        choices.FrameNumber = n;
-        if (n > 1 && !ReadWithinLimits(steps, request.Picture, n, choices.Background, picture))
+    {
+        const ReadingLimits limits = LimitsOfReading(path);
+        int frames = 0;
+        if (!steps.Run(path, [&] { frames = CountFrames(path); })) return ExitStatus::Failed;
+        if (frames > kImagesPerListing) {
+            steps.Fail(path, "The picture \"" + path + "\" holds " + std::to_string(frames) +
+                                 " frames, and a listing holds at most " + std::to_string(kImagesPerListing) +
+                                 " images: take some of them with --frame N, one at a time");
             return ExitStatus::Failed;
-        bitmaps.push_back(PreparedBitmapFile(PreparedDots(picture, choices)));
-        picked.push_back(HalftoneOf(picture, choices).Method);
+        }
+        for (int n = 1; n <= frames; ++n) names.push_back(FrameBitmapName(request.Output, n));
+        const bool free = steps.Run("", [&] {
+            for (const std::string& name : names) RefuseOutputAmongInputs(name, {path});
+            RefuseEarlierFrames(request, frames);
+        });
+        if (!free) return ExitStatus::Failed;
+        PrepareChoices choices = request.Choices;
+        const bool read = steps.Run(path, [&] {
+            ReadEachFrame(path, frames, choices.Background, [&](const WorkingPicture& picture) {
+                choices.FrameNumber = static_cast<int>(bitmaps.size()) + 1;
+                bitmaps.push_back(PreparedBitmapFile(PreparedDots(picture, choices)));
+                picked.push_back(HalftoneOf(picture, choices).Method);
+            });
+        });
+        if (!read) return ExitStatus::Failed;
     }
-    std::vector<std::unique_ptr<StagedFile>> staged;
+    StagedFiles staged;
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (!steps.Run(names[i], [&] { staged.push_back(std::make_unique<StagedFile>(names[i], bitmaps[i])); }))
-            return ExitStatus::Failed;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (!steps.Run(names[i], [&] { staged[i]->Publish(); })) return ExitStatus::Failed;
+        if (!steps.Run(names[i], [&] { staged.Add(names[i], bitmaps[i]); })) return ExitStatus::Failed;
+    if (!steps.Run("", [&] { staged.Publish(); })) return ExitStatus::Failed;
     std::string list;
     for (const std::string& name : names) list += OneLine(name) + "\n";
     TellPickedMethods(request, picked, err);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "toolkit/errors.h"
 #include "toolkit/file_descriptor.h"
@@ -218,7 +219,100 @@ void StagedFile::Publish() {
     name_.clear();  // from here on PutInPlace answers for the name
     PutInPlace(file, folder_.get(), target_, existed_, fullPath_);
     file_.Reset(-1);
-    SyncFolder(folder_.get(), fs::path(target_).parent_path().string(), fullPath_);
+    SyncFolder();
+}
+
+void StagedFile::SyncFolder() {
+    tavrik::SyncFolder(folder_.get(), fs::path(target_).parent_path().string(), fullPath_);
+}
+
+void StagedFile::PublishKeepingEarlier() {
+    NewFile file{file_.get(), name_};
+    name_.clear();
+    const std::string target = fs::path(target_).filename().string();
+    bool present = existed_;
+    while (present) {
+        std::string name = TemporaryName();
+        // A second link: the target keeps its earlier file until the rename.
+        if (::linkat(folder_.get(), target.c_str(), folder_.get(), name.c_str(), 0) == 0) {
+            earlier_ = std::move(name);
+            break;
+        }
+        int error = errno;
+        if (error == EEXIST) continue;
+        // Where the file system has no links (FAT), or the kernel's protection of
+        // links refuses one, the earlier file is moved aside instead; a folder
+        // put in its place since is no file to move.
+        struct stat info {};
+        const bool regular =
+            ::fstatat(folder_.get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        if (!regular && S_ISDIR(info.st_mode)) error = EISDIR;
+        const bool unlinkable = error == EPERM || error == EMLINK || error == EOPNOTSUPP;
+        if (regular && unlinkable && ::renameat(folder_.get(), target.c_str(), folder_.get(), name.c_str()) == 0) {
+            earlier_ = std::move(name);
+            present = false;
+            break;
+        }
+        if (!file.name.empty()) ::unlinkat(folder_.get(), file.name.c_str(), 0);
+        throw EFCreateError(fullPath_, OsErrorText(error));
+    }
+    try {
+        PutInPlace(file, folder_.get(), target_, present, fullPath_);
+    } catch (...) {
+        if (!earlier_.empty()) {
+            if (present)
+                ::unlinkat(folder_.get(), earlier_.c_str(), 0);
+            else
+                ::renameat(folder_.get(), earlier_.c_str(), folder_.get(), target.c_str());
+        }
+        earlier_.clear();
+        throw;
+    }
+    file_.Reset(-1);
+    placed_ = true;
+}
+
+int StagedFile::Undo() {
+    if (!placed_) return 0;
+    placed_ = false;
+    const std::string target = fs::path(target_).filename().string();
+    const bool undone = earlier_.empty()
+                            ? ::unlinkat(folder_.get(), target.c_str(), 0) == 0
+                            : ::renameat(folder_.get(), earlier_.c_str(), folder_.get(), target.c_str()) == 0;
+    if (!undone) return errno;
+    earlier_.clear();
+    return 0;
+}
+
+int StagedFile::DropEarlier() {
+    const std::string left = std::exchange(earlier_, {});
+    if (left.empty() || ::unlinkat(folder_.get(), left.c_str(), 0) == 0) return 0;
+    const int error = errno;
+    earlier_ = (fs::path(target_).parent_path() / left).string();
+    return error;
+}
+
+void StagedFiles::Add(const std::string& path, std::string_view bytes) {
+    files_.push_back(std::make_unique<StagedFile>(path, bytes));
+}
+
+void StagedFiles::Publish() {
+    std::size_t placed = 0;
+    try {
+        for (; placed < files_.size(); ++placed) files_[placed]->PublishKeepingEarlier();
+    } catch (...) {
+        for (std::size_t i = placed; i-- > 0;)
+            if (const int error = files_[i]->Undo(); error != 0)
+                Warn("\"" + files_[i]->fullPath_ + "\" could not be given its earlier bytes back (" +
+                     OsErrorText(error) + "): it holds its new ones.");
+        throw;
+    }
+    for (const auto& file : files_) {
+        if (const int error = file->DropEarlier(); error != 0)
+            Warn("\"" + file->fullPath_ + "\" is saved, but its earlier file is left beside it as \"" +
+                 std::exchange(file->earlier_, {}) + "\" (" + OsErrorText(error) + ").");
+        file->SyncFolder();
+    }
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) { StagedFile(path, bytes).Publish(); }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/file_descriptor.h"
 
@@ -38,6 +40,17 @@ public:
     void Publish();
 
 private:
+    friend class StagedFiles;
+    // Publish, with the file it replaces kept under a name of its own until
+    // DropEarlier or Undo.
+    void PublishKeepingEarlier();
+    // Gives the target its earlier file back, or removes it where there was
+    // none; the errno where it cannot, else 0.
+    int Undo();
+    // Removes the kept earlier file; the errno where it cannot (earlier_ then
+    // holds its whole path), else 0.
+    int DropEarlier();
+    void SyncFolder();
     void Discard();
 
     std::string fullPath_;
@@ -45,7 +58,28 @@ private:
     bool existed_ = false;
     FileDescriptor folder_{-1};
     FileDescriptor file_{-1};
-    std::string name_;  // the new file's own name; empty while it has none
+    std::string name_;     // the new file's own name; empty while it has none
+    std::string earlier_;  // where the replaced file is kept while others take their places
+    bool placed_ = false;
+};
+
+// Several files replaced as one: each made ready as a StagedFile, then all put
+// in place one after another, each earlier file kept under a second name
+// until every one has taken its place. A failure on the way gives every
+// target placed so far its earlier file back (the very file, not a copy) and
+// removes those that were new, so that either all hold their new bytes or all
+// their earlier ones. Only a kill while they take their places (a few system
+// calls) can leave some new and the rest earlier, the earlier files of the new
+// ones left beside them as ".tavrik-" files.
+class StagedFiles {
+public:
+    // Raises what StagedFile's constructor raises; nothing changes.
+    void Add(const std::string& path, std::string_view bytes);
+    // Raises what StagedFile::Publish raises, once the earlier files are back.
+    void Publish();
+
+private:
+    std::vector<std::unique_ptr<StagedFile>> files_;
 };
 
 // The file a replacement of `path` writes: symbolic links followed to the name

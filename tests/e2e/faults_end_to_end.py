@@ -366,6 +366,82 @@ def every_point_of_a_save(base):
           "be synced (Input/output error): a power loss now may undo the save.", f"said {err!r}")
 
 
+def every_point_of_frames(base):
+    """prepare --frames puts its bitmaps in place as one: a failure injected at each system call of their
+    save leaves every bitmap new or every one as it was, and a kill leaves each one new or as it was."""
+    if SANITIZED:
+        return skipped.append("a failure at every point of --frames (a sanitizer makes system calls of its own)")
+    work = folder(base, "frames")
+    subprocess.run(["convert", "-size", "20x10", "xc:black", "xc:gray30", "xc:gray60", "xc:white",
+                    os.path.join(work, "anim.gif")], check=True)
+    args = ["prepare", "anim.gif", "-o", "anim.bmp", "--frames"]
+    targets = [os.path.join(work, f"anim-0{n}.bmp") for n in (1, 2, 3, 4)]
+    earlier = (b"earlier 1", b"earlier 2", b"earlier 3", None)  # the fourth is new
+
+    def restore():
+        for entry in os.listdir(work):
+            if entry != "anim.gif":
+                os.unlink(os.path.join(work, entry))
+        for target, before in zip(targets, earlier):
+            if before is not None:
+                write(target, before)
+
+    def holds():
+        return tuple(read(t) if os.path.exists(t) else None for t in targets)
+
+    def strays():
+        return sorted(set(os.listdir(work)) - {"anim.gif"} - {os.path.basename(t) for t in targets})
+
+    restore()
+    check("--frames: setup", run(args, work)[0] == 0, "no bitmaps")
+    new = holds()
+    for mode in ("unnamed file", "named temporary file"):
+        label = f"--frames ({mode})"
+        forced = () if mode == "unnamed file" else ("-e", "inject=access:error=ENOENT")
+        restore()
+        rc, err, calls = trace(args, work, forced)
+        check(label, rc == 0 and holds() == new, f"the traced run failed: exit {rc}: {err!r}")
+        # The save's own calls: from the first bitmap made ready, after the look for those of an earlier run.
+        looked = max(i for i, (_, _, line) in enumerate(calls) if 'anim-99.bmp"' in line)
+        first = next(i for i in range(looked, len(calls)) if 'anim-01.bmp"' in calls[i][2])
+        points = [(name, k) for name, k, _ in calls[first:]
+                  if name not in ("exit_group", "exit") and name not in MEMORY_CALLS
+                  and not (forced and name == "access")]
+        renames = [(name, k) for name, k in points if name.startswith("rename")]
+        check(label, len(renames) >= 3, f"renames {renames}")
+        faults = [(name, k, "EIO") for name, k in points]
+        faults += [(name, k, "ENOSPC") for name, k in renames[2:3]]  # the third rename
+        for name, k, error in faults:
+            restore()
+            rc, _, err = run_full(args, work, ["strace", "-qq", "-o", "/dev/null", *forced,
+                                               "-e", f"inject={name}:error={error}:when={k}"])
+            said = err.decode("utf-8", "replace").strip()
+            at = f"{label}: {error} at {name} #{k}"
+            if rc == 0 or said.startswith("Cannot write the report"):
+                check(at, holds() == new, f"exit {rc}, but the bitmaps are not all new")
+                left = strays()
+                check(at, not left or (said.startswith("Warning: ") and all(e in said for e in left)),
+                      f"left {left}, said {said!r}")
+            elif rc == 1:
+                check(at, holds() == earlier, "exit 1, but the bitmaps are not all as they were")
+                check(at, said != "" and "\n" not in said, f"said {said!r}")
+                check(at, strays() == [], f"left {strays()}")
+            else:
+                failures.append(f"{at}: exit {rc}: {said!r}")
+        mixed = 0
+        for name, k in points:
+            restore()
+            rc, _, _ = run_full(args, work, ["strace", "-qq", "-o", "/dev/null", *forced,
+                                             "-e", f"inject={name}:signal=SIGKILL:when={k}"])
+            at = f"{label}: killed at {name} #{k}"
+            now = holds()
+            check(at, rc in (-9, 128 + 9), f"exit {rc}")
+            check(at, all(h in (e, n) for h, e, n in zip(now, earlier, new)), "a bitmap holds neither")
+            check(at, all(entry.startswith(".tavrik-") for entry in strays()), f"left {strays()}")
+            mixed += now not in (earlier, new)
+        print(f"{label}: {len(faults)} failures and {len(points)} kills; {mixed} kills left new and earlier mixed")
+
+
 def owners_links_and_names(base):
     """Owner and group kept for another user's next run; dangling links; the longest names."""
     pic = os.path.join(base, "o.bmp")
@@ -574,7 +650,7 @@ def main():
     base = tempfile.mkdtemp(prefix="tavrik-faults-")
     os.chmod(base, 0o755)  # the unprivileged runs must reach their folders
     try:
-        for case in (disk_full, not_writable, output_names, odd_inputs, every_point_of_a_save,
+        for case in (disk_full, not_writable, output_names, odd_inputs, every_point_of_a_save, every_point_of_frames,
                      owners_links_and_names, unwritable_reports, hostile_names, which_input, output_is_input,
                      memory):
             case(base)

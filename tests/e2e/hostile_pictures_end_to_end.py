@@ -41,17 +41,17 @@ def png(width, height, depth, colour, data=b""):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
 
 
-def striped_png(width, height):
+def striped_png(width, height, depth=8):
     """A real grey PNG of any size, made quickly: one row of stripes, and every
     row below it filtered as the same as the row above."""
     compressor = zlib.compressobj(1)
-    first = bytes([0]) + bytes((x // 500) % 2 * 255 for x in range(width))
-    same = bytes(width + 1)
-    same = b"\x02" + same[1:]
+    samples = depth // 8
+    first = bytes([0]) + bytes((x // (500 * samples)) % 2 * 255 for x in range(width * samples))
+    same = b"\x02" + bytes(width * samples)
     parts = [compressor.compress(first)]
     parts += [compressor.compress(same) for _ in range(height - 1)]
     parts.append(compressor.flush())
-    return png(width, height, 8, 0, b"".join(parts))
+    return png(width, height, depth, 0, b"".join(parts))
 
 
 def claims():
@@ -78,9 +78,48 @@ def claims():
         "deep.png": (png(30000, 30000, 16, 6, zlib.compress(bytes(240001 * 4))),
                      "it is 30000 x 30000 pixels of 4 16-bit samples, 6.7 GiB to decode, and a picture may "
                      "have at most 1 GiB decoded"),
+        # A real picture of 1 MB within every limit of size, which took 9 to 10 s
+        # of processor time: read alone, refused when six ran at once.
+        "slow.png": (striped_png(23170, 23170, 16),
+                     "it is 23170 x 23170 pixels of 1 16-bit sample, about 12 s of processor time to read, and a "
+                     "picture may take at most 3.2 s"),
         "claim.tiff": (tiff, None),
         "claim.webp": (webp, None),
     }
+
+
+def gif_frames(frame, count):
+    """A GIF of `count` copies of the one frame of the GIF `frame`, without re-encoding it."""
+    packed = frame[10]
+    at = 13 + (3 << ((packed & 7) + 1) if packed & 0x80 else 0)
+    block = at
+    while frame[block] == 0x21:  # extensions before the image
+        block += 2
+        while frame[block]:
+            block += 1 + frame[block]
+        block += 1
+    end = block + 10 + (3 << ((frame[block + 9] & 7) + 1) if frame[block + 9] & 0x80 else 0) + 1
+    while frame[end]:
+        end += 1 + frame[end]
+    return frame[:at] + frame[block:end + 1] * count + b";"
+
+
+def dot_gif(count):
+    """A GIF of `count` frames of one pixel each."""
+    frame = b"," + struct.pack("<HHHH", 0, 0, 1, 1) + b"\x00\x02\x02\x44\x01\x00"
+    return b"GIF89a" + struct.pack("<HH", 1, 1) + b"\x80\x00\x00" + b"\x00\x00\x00\xff\xff\xff" + frame * count + b";"
+
+
+def timed(args, cwd, env=None, cores=None):
+    """Runs tavrik-cli under GNU time, on the cores given: the run, its processor seconds and peak KiB."""
+    report = os.path.join(cwd, ".time")
+    pinned = ["taskset", "-c", cores] if cores else []
+    result = subprocess.run([*pinned, "/usr/bin/time", "-o", report, "-f", "%U %S %M", CLI, *args], cwd=cwd,
+                            capture_output=True, text=True, env=env)
+    with open(report) as handle:
+        user, system, kib = handle.read().split()[-3:]
+    os.remove(report)
+    return result, float(user) + float(system), int(kib)
 
 
 def measured(args, cwd, env=None):
@@ -187,7 +226,7 @@ class HostilePictures(FolderCase):
         self.assertNothingLeft(["thin.png", "out.bmp"])
 
     def test_a_real_large_picture_is_read_within_the_bounds(self):
-        big = self.write("big.png", striped_png(30000, 30000))
+        big = self.write("big.png", striped_png(26000, 26000))
         self.assertEqual(self.prepare(big).returncode, 0)
         with open(self.path("out.bmp"), "rb") as handle:
             bitmap = handle.read()
@@ -247,6 +286,87 @@ class HostilePictures(FolderCase):
                 self.assertEqual(os.listdir(marks), [])
                 os.remove(self.path(name))
                 self.assertNothingLeft(["secret.png"])
+
+    def test_hostile_animations_are_refused_from_what_they_hold_within_one_budget(self):
+        made = tempfile.mkdtemp(prefix="tavrik-hostile-made-")
+        self.addCleanup(shutil.rmtree, made, True)
+        # Frames of 3000 x 3000 pixels: 46 of them come to more than a picture may decode.
+        subprocess.run(["convert", "-size", "3000x3000", "xc:white", "-fill", "black", "-draw",
+                        "rectangle 100,100 1500,1500", os.path.join(made, "big.gif")], check=True)
+        subprocess.run(["convert", "-size", "120x80", "xc:white", "-fill", "black", "-draw", "circle 60,40 60,5",
+                        "(", "xc:white", "-fill", "black", "-draw", "rectangle 10,10 110,70", ")",
+                        "(", "xc:black", "-fill", "white", "-draw", "circle 60,40 60,20", ")",
+                        os.path.join(made, "three.gif")], check=True)
+        subprocess.run(["convert", "-size", "200x150", "plasma:", "(", "-size", "200x150", "plasma:", ")",
+                        "-compress", "none", os.path.join(made, "pages.tiff")], check=True)
+        with open(os.path.join(made, "big.gif"), "rb") as handle:
+            big = handle.read()
+        with open(os.path.join(made, "three.gif"), "rb") as handle:
+            three = handle.read()
+        with open(os.path.join(made, "pages.tiff"), "rb") as handle:
+            pages = handle.read()
+        descriptor = b",\0\0\0\0"  # of a frame at 0, 0, as each of these is
+        second = three.index(descriptor, three.index(descriptor) + 1)
+        # name, bytes, options, the refusal (None: read)
+        rows = [
+            ("47 frames of 3000 x 3000", gif_frames(big, 47), ["--frames"],
+             'The picture "{}" holds 47 frames, and a listing holds at most 46 images: take some of them with '
+             "--frame N, one at a time.\n"),
+            ("46 frames of 3000 x 3000", gif_frames(big, 46), ["--frames"],
+             'Cannot read the picture "{}": it is 46 frames of 3000 x 3000 pixels of 3 8-bit samples, 1.2 GiB to '
+             "decode, and a picture may have at most 1 GiB decoded.\n"),
+            ("frame 40 of 3000 x 3000, drawn over 39", gif_frames(big, 46), ["--frame", "40"],
+             'Cannot read the picture "{}": it is 40 frames of 3000 x 3000 pixels of 3 8-bit samples, 1.0 GiB to '
+             "decode, and a picture may have at most 1 GiB decoded.\n"),
+            ("frame 20 of 3000 x 3000, drawn over 19", gif_frames(big, 46), ["--frame", "20"],
+             'Cannot read the picture "{}": it is 20 frames of 3000 x 3000 pixels of 3 8-bit samples, about 4.1 s '
+             "of processor time to read, and a picture may take at most 3.2 s.\n"),
+            ("frame 2 of 3000 x 3000", gif_frames(big, 46), ["--frame", "2"], None),
+            ("5000 frames", dot_gif(5000), ["--frames"],
+             'The picture "{}" holds 5000 frames, and a listing holds at most 46 images: take some of them with '
+             "--frame N, one at a time.\n"),
+            ("frame 4098 of 5000", dot_gif(5000), ["--frame", "4098"],
+             'Cannot read the picture "{}": it holds 5000 frames, and libvips reads only the first 4097 of them.\n'),
+            ("frame 4097 of 5000", dot_gif(5000), ["--frame", "4097"], None),
+            ("3 frames cut inside the second", three[:second + 200], ["--frame", "2"],
+             'Cannot read the picture "{}": it is cut short inside frame 2.\n'),
+            ("3 frames cut inside the second, its first", three[:second + 200], ["--frame", "1"],
+             'Cannot read the picture "{}": it is cut short inside frame 2.\n'),
+            ("3 frames cut inside the second, all", three[:second + 200], ["--frames"],
+             'Cannot read the picture "{}": it is cut short inside frame 2.\n'),
+            ("3 frames cut after the last", three[:-1], ["--frames"], None),
+            ("2 pages cut inside the second", pages[:len(pages) * 5 // 6], ["--frames"],
+             'Cannot read the picture "{}": it is cut short inside page 2.\n'),
+            ("2 pages cut inside the second, its first", pages[:len(pages) * 5 // 6], ["--frame", "1"],
+             'Cannot read the picture "{}": it is cut short inside page 2.\n'),
+        ]
+        for cores in ("0,1", None):
+            for name, data, options, refusal in rows:
+                with self.subTest(name, cores=cores or "all"):
+                    picture = self.write("anim.gif" if data.startswith(b"GIF") else "pages.tiff", data)
+                    outcomes = set()
+                    for _ in range(2):
+                        result, seconds, kib = timed(["prepare", picture, "-o", "out.bmp", *options], self.dir,
+                                                     self.env, cores)
+                        outcomes.add((result.returncode, result.stderr))
+                        if not SANITIZED:
+                            self.assertLess(seconds, MAX_SECONDS)
+                            self.assertLess(kib, MAX_KIB)
+                    self.assertEqual(len(outcomes), 1, outcomes)
+                    if refusal is None:
+                        self.assertEqual(outcomes, {(0, "")})
+                    else:
+                        self.assertEqual(outcomes, {(1, refusal.format(picture))})
+                        # Refused from what the file holds, before a frame of 3000 x 3000 is decoded (27 MB).
+                        if not SANITIZED:
+                            self.assertLess(kib, 64 * 1024)
+                    left = sorted(set(os.listdir(self.dir)) - {os.path.basename(picture)})
+                    self.assertEqual(left, [] if refusal else sorted(
+                        ["out.bmp"] if "--frames" not in options else [f"out-{n:02}.bmp" for n in (1, 2, 3)]))
+                    for entry in left:
+                        os.remove(self.path(entry))
+                    os.remove(picture)
+                    self.assertNothingLeft([])
 
     def test_drawings_are_refused_with_what_they_are(self):
         rows = [("logo.svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="84" height="48"/>', "an SVG drawing"),

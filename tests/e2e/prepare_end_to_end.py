@@ -500,6 +500,37 @@ class Prepare(FolderCase):
         self.assertEqual(result.stderr.splitlines()[0],
                          "tavrik-cli: give --frame N or --frames, not both: --frames makes a bitmap of every frame")
 
+    def test_bitmaps_of_an_earlier_run_beyond_the_frames_are_refused_with_their_remedy(self):
+        ten = self.path("ten.gif")
+        convert("-size", "20x10", *[f"xc:gray{10 * n}" for n in range(10)], ten)
+        names = self.prepare_frames(ten, "anim.bmp")
+        self.assertEqual(len(names), 10)
+        earlier = {name: read_bytes(name) for name in names}
+        three = self.path("three.gif")
+        convert(ten + "[7-9]", three)
+        result = run("prepare", three, "-o", self.path("anim.bmp"), "--frames", cwd=self.dir)
+        beyond = " ".join(self.path(f"anim-{n:02}.bmp") for n in range(4, 11))
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr, f'The picture "{three}" holds 3 frames, and the bitmaps of an earlier run '
+                                        f'beyond them would be listed as its frames: remove them first with "rm '
+                                        f'{beyond}", or write these under another name.\n')
+        self.assertEqual({name: read_bytes(name) for name in names}, earlier, "nothing was written")
+        # Removed as it says, the run goes through; names that a shell must quote are quoted.
+        subprocess.run(f"rm {beyond}", shell=True, check=True)
+        self.assertEqual(self.prepare_frames(three, "anim.bmp"), [self.path(f"anim-0{n}.bmp") for n in (1, 2, 3)])
+        self.prepare_frames(ten, "two words.bmp")
+        result = run("prepare", three, "-o", self.path("two words.bmp"), "--frames", cwd=self.dir)
+        self.assertIn(f"\"rm '{self.path('two words-04.bmp')}' '{self.path('two words-05.bmp')}' ", result.stderr)
+        # An empty NAME would give bitmaps whose names `image` takes for options.
+        for output in (".bmp", self.path(".bmp")):
+            with self.subTest(output):
+                result = run("prepare", three, "-o", output, "--frames", cwd=self.dir)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.splitlines()[0],
+                                 'tavrik-cli: with --frames, -o NAME.bmp needs a NAME before ".bmp": the bitmaps '
+                                 "are NAME-01.bmp, NAME-02.bmp and on")
+                self.assertFalse(os.path.exists(self.path("-01.bmp")))
+
     def test_read_gives_the_working_picture_within_its_bound(self):
         # Left half black, a 1-pixel grey line in the white half: shrunk, the
         # line fades in the mean and stays in the darkest shrink.
