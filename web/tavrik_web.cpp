@@ -89,6 +89,7 @@ Drawing Drawn(const RgbImage& image) {
 
 Drawing DotsDrawn(const DotPicture& picture) { return Drawn(DrawPanels({{Panel{&picture, false}}}, kDotScale)); }
 
+// `drawing` must outlive the value: its pixels are viewed, not copied.
 val DrawingValue(const Drawing& drawing) {
     val out = val::object();
     out.set("width", drawing.Width);
@@ -369,8 +370,9 @@ private:
         if (kind_ == "bitmap" && !form_.Image1.Picture.Empty()) {
             const Bitmap& bitmap = form_.Image1.Picture.Graphic();
             const std::vector<std::uint8_t> rgba = RgbaBytes(bitmap);
-            picture_rgba_.assign(rgba.begin(), rgba.end());
-            out.set("picture", DrawingValue({bitmap.Width, bitmap.Height, picture_rgba_}));
+            // The script is handed a view of these bytes, so they live until the next view.
+            bitmapShown_ = {bitmap.Width, bitmap.Height, std::string(rgba.begin(), rgba.end())};
+            out.set("picture", DrawingValue(bitmapShown_));
         }
         shown_ = kind_ == "listing" ? listingView_ : FormListing();
         val images = val::array();
@@ -405,7 +407,7 @@ private:
     std::string formBytes_;
     ListingView listingView_;
     ListingView shown_;
-    std::string picture_rgba_;
+    Drawing bitmapShown_;
     PictureRoad picture_;
     DotBits dots_{};
     Drawing prepared_;

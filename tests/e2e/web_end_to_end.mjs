@@ -272,6 +272,62 @@ test('bitmaps opened and dropped, added and saved, as tavrik-cli image lists the
   }
 });
 
+// The dots a one-bit bitmap of oneBitBitmap's layout holds, top row first (true = black).
+function bitmapDots(bmp) {
+  const rowBytes = 12;
+  const offset = bmp.readUInt32LE(10);
+  return Array.from({ length: HEIGHT }, (_, r) => Array.from({ length: WIDTH }, (_, c) =>
+    ((bmp[offset + (HEIGHT - 1 - r) * rowBytes + (c >> 3)] >> (7 - (c & 7))) & 1) === 1));
+}
+
+// The bitmap's canvas, every pixel, and the dots it shows: each 4 x 4 square
+// one colour, or null where one is not.
+async function shownBitmap() {
+  const { width, height, rgba } = await page.$eval('#bitmap', (canvas) => ({
+    width: canvas.width, height: canvas.height,
+    rgba: Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data),
+  }));
+  assert.deepEqual([width, height], [4 * WIDTH, 4 * HEIGHT]);
+  let uniform = true;
+  const dots = Array.from({ length: HEIGHT }, (_, r) => Array.from({ length: WIDTH }, (_, c) => {
+    const at = (x, y) => rgba.slice(4 * (y * width + x), 4 * (y * width + x) + 4).join();
+    const first = at(4 * c, 4 * r);
+    for (let y = 4 * r; y < 4 * r + 4; ++y) for (let x = 4 * c; x < 4 * c + 4; ++x) uniform &&= at(x, y) === first;
+    return first === '0,0,0,255' ? true : first === '255,255,255,255' ? false : first;
+  }));
+  return { rgba, dots: uniform ? dots : null };
+}
+
+test('a bitmap is drawn as its dots, and stays so through ADD, SAVE, a second ADD and another Open', async () => {
+  await load();
+  const bytes = oneBitBitmap(11);
+  const first = file('drawn.bmp', bytes);
+  await choose(first);
+  const opened = await shownBitmap();
+  assert.deepEqual(opened.dots, bitmapDots(bytes), 'as opened');
+  const changed = (rgba) => {
+    let pixels = 0;
+    for (let i = 0; i < rgba.length; i += 4) pixels += rgba.slice(i, i + 4).join() !== opened.rgba.slice(i, i + 4).join();
+    return pixels;
+  };
+  const steps = [
+    ['ADD', () => click('ADD')],
+    ['SAVE', () => download('SAVE')],
+    ['another Open', () => choose(first)],
+    ['a second ADD', () => click('ADD')],
+  ];
+  for (const [what, step] of steps) {
+    await step();
+    const now = await shownBitmap();
+    assert.equal(changed(now.rgba), 0, `canvas pixels changed by ${what}`);
+  }
+  const other = oneBitBitmap(12);
+  await choose(file('other.bmp', other));
+  assert.deepEqual((await shownBitmap()).dots, bitmapDots(other), 'another bitmap');
+  await click('ADD');
+  assert.deepEqual((await shownBitmap()).dots, bitmapDots(other), 'another bitmap added');
+});
+
 test('bitmaps tavrik-cli image refuses are refused in its words, and the page goes on', async () => {
   const small = imageMagickBitmap('small.bmp', WIDTH, 42);
   const fake = path.join(work, 'fake.bmp');
