@@ -49,6 +49,7 @@ function show(next) {
   }
   $('description').textContent = view.description;
   $('text-image').textContent = view.textImage;
+  $('text-image-pane').hidden = !view.textImage;
   const images = $('images');
   images.replaceChildren();
   view.images.forEach((image, i) => {
@@ -152,6 +153,7 @@ function prepare() {
   const prepared = page.prepare(choices());
   draw($('prepared'), prepared);
   $('command').textContent = prepared.command;
+  for (const name of ['threshold', 'brightness', 'contrast']) $(`${name}-value`).value = prepared.values[name];
   performance.measure('prepare', 'prepare-start');
 }
 
@@ -186,3 +188,6 @@ setLimits();
 $('open').disabled = false;
 $('status').textContent = '';
 performance.mark('tavrik-ready');
+
+// Its files kept for the next visit, which may be offline; without a worker the page still works online.
+navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`the page is not kept offline: ${error}`));

@@ -29,6 +29,8 @@ Dither DitherNamed(const std::string& name) {
     return Dither::None;
 }
 
+}  // namespace
+
 PrepareChoices ChoicesOf(const val& given) {
     const auto number = [&](const char* name, int low, int high) {
         return std::clamp(given[name].as<int>(), low, high);
@@ -49,8 +51,6 @@ PrepareChoices ChoicesOf(const val& given) {
     choices.Halftone.Invert = given["invert"].as<bool>();
     return choices;
 }
-
-}  // namespace
 
 val ChoiceLimits() {
     val out = val::object();
@@ -97,9 +97,8 @@ void PictureRoad::End() {
     *grey_ = {};
 }
 
-DotBits PictureRoad::Prepare(const val& given, const std::string& picture, const std::string& bitmap,
+DotBits PictureRoad::Prepare(const PrepareChoices& choices, const std::string& picture, const std::string& bitmap,
                              std::string& commandLine) const {
-    const PrepareChoices choices = ChoicesOf(given);
     commandLine = PrepareCommandLine(picture, bitmap, choices);
     return PreparedDots(*working_, choices);
 }

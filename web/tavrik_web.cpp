@@ -181,7 +181,7 @@ public:
     // SAVE: the listing the form wrote, as a download.
     val Save() {
         std::ostringstream err;
-        const std::string listing = form_.State.FileExt == ".txt" ? form_.TextListingName : form_.ImageListingName;
+        const std::string listing = ListingName();
         if (StepRunner(kProgram, err).Run(listing, [&] { form_.Speed2Click(); })) {
             saved_ = ReadWholeFile(listing);
             savedName_ = listing;
@@ -241,7 +241,8 @@ public:
     // The picture as `given` frames and halftones it, and the command that makes the same bitmap.
     val Prepare(const val& given) {
         std::string command;
-        dots_ = picture_.Prepare(given, opened_, PreparedName(), command);
+        const PrepareChoices choices = ChoicesOf(given);
+        dots_ = picture_.Prepare(choices, opened_, PreparedName(), command);
         DotPicture picture;
         for (int r = 0; r < kDisplayRows; ++r)
             for (int c = 0; c < kDisplayColumns; ++c) {
@@ -251,6 +252,12 @@ public:
         prepared_ = DotsDrawn(picture);
         val out = DrawingValue(prepared_);
         out.set("command", command);
+        // The sliders' values as the preparation window shows them beside its sliders.
+        val values = val::object();
+        values.set("threshold", std::to_string(choices.Halftone.ThresholdPercent) + " %");
+        values.set("brightness", std::to_string(choices.Brightness));
+        values.set("contrast", std::to_string(choices.Contrast));
+        out.set("values", values);
         return out;
     }
 
@@ -278,6 +285,11 @@ private:
         message_.clear();
         warnings_.clear();
         listingView_ = {};
+    }
+
+    // The listing the form's pane holds and SAVE writes: a text's or the images'.
+    std::string ListingName() const {
+        return form_.State.FileExt == ".txt" ? form_.TextListingName : form_.ImageListingName;
     }
 
     std::string PreparedName() const { return Stem(opened_) + "-84x48.bmp"; }
@@ -343,13 +355,15 @@ private:
         message_ = err.str();
     }
 
-    // The form's listing pane as preview shows it, closed as SAVE would close it.
+    // The form's listing pane as preview shows it, closed as SAVE would close
+    // it, under the name SAVE writes it as; nothing while the pane is empty.
     ListingView FormListing() const {
         std::string text = form_.RichEdit2.FileBytes();
+        if (text.empty()) return {};
         const std::string end = std::string(kEndOfFileRecord) + "\r\n";
         if (!text.ends_with(end)) text += end;
         try {
-            return ViewOf(form_.ImageListingName, ReadHex(text));
+            return ViewOf(ListingName(), ReadHex(text));
         } catch (const Exception&) {
             return {};
         }

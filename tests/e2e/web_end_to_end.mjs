@@ -137,6 +137,7 @@ function assertLike(dots, expected, what) {
 function serve() {
   const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+    '.webmanifest': 'application/manifest+json',
   };
   return http.createServer((request, response) => {
     const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
@@ -377,9 +378,13 @@ test('a text: its warnings as tavrik-cli text gives them, again as it is typed i
   const again = runCli(['text'], [edited]);
   assert.notEqual(again.stderr, cli.stderr);
   assert.equal(await text('#warnings'), again.stderr);
+  assert.equal(await text('#description'), '', 'no listing is described before there is one');
   const saved = await download('SAVE');
   assert.equal(saved.name, 'text.hex');
   assert.deepEqual(saved.bytes, again.output('text.hex'));
+  const savedText = path.join(fs.mkdtempSync(path.join(work, 'saved-')), 'text.hex');
+  fs.writeFileSync(savedText, saved.bytes);
+  assert.equal(await text('#description'), runCli(['check'], [savedText]).stdout, 'the listing SAVE wrote, by its name');
   assert.equal(await text('#bytes'), '8192');
   assert.match(await text('#text-image'), /text image, batch 1/);
   const header = await download('C header');
@@ -425,6 +430,9 @@ test('a picture is prepared as tavrik-cli prepare frames it, redrawn at once, an
   await drop(scene);
   assert.equal(await text('#message'), '');
   assert.equal(await disabled('ADD'), false);
+  assert.equal(await text('#description'), '', 'no listing is described before there is one');
+  assert.equal((await page.$$('#images canvas')).length, 0);
+  assert.deepEqual(await page.$$eval('.choices output', (e) => e.map((o) => o.textContent)), ['50 %', '0', '0']);
   let images = 0;
   for (const frame of ['fit', 'fill', 'stretch']) {
     await page.click(`input[name=frame][value=${frame}]`);
@@ -460,6 +468,7 @@ test('a picture is prepared as tavrik-cli prepare frames it, redrawn at once, an
       e.value = t;
       e.dispatchEvent(new Event('input', { bubbles: true }));
     }, String(threshold));
+    assert.equal(await text('#threshold-value'), `${threshold} %`);
     await click('ADD');
     const hex = (await download('SAVE')).bytes.toString().split('\r\n').slice(-34).join('\r\n');
     const dark = values.map((v) => v < (threshold * 255) / 100);
