@@ -132,6 +132,59 @@ function assertLike(dots, expected, what) {
   assert.ok(differing < 0.06 * WIDTH * HEIGHT, `${what}: ${differing} dots differ`);
 }
 
+// A GIF of an 84 x 48 screen whose frames are [x, y, width, height], each of one
+// pixel's code: what a header may claim, not a picture any decoder finishes.
+function gif(frames) {
+  const le = (...values) => Buffer.from(values.flatMap((v) => [v & 0xff, v >> 8]));
+  const parts = [Buffer.from('GIF89a'), le(WIDTH, HEIGHT), Buffer.from([0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff])];
+  for (const [x, y, width, height] of frames)
+    parts.push(Buffer.from([0x21, 0xf9, 4, 0, 0, 0, 0, 0, 0x2c]), le(x, y, width, height), Buffer.from([0, 2, 2, 0x4c, 1, 0]));
+  return Buffer.concat([...parts, Buffer.from([0x3b])]);
+}
+
+// An animated WebP of an 84 x 48 canvas with frames [x, y, width, height], their data left out.
+function animatedWebp(frames) {
+  const three = (v) => [v & 0xff, (v >> 8) & 0xff, v >> 16];
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.write(type, 0, 'latin1');
+    head.writeUInt32LE(body.length, 4);
+    return Buffer.concat([head, body]);
+  };
+  const chunks = [chunk('VP8X', Buffer.from([0x02, 0, 0, 0, ...three(WIDTH - 1), ...three(HEIGHT - 1)])),
+    chunk('ANIM', Buffer.alloc(6))];
+  for (const [x, y, width, height] of frames)
+    chunks.push(chunk('ANMF', Buffer.from([...three(x / 2), ...three(y / 2), ...three(width - 1), ...three(height - 1), 0, 0, 0, 0])));
+  const body = Buffer.concat([Buffer.from('WEBP'), ...chunks]);
+  const riff = Buffer.alloc(8);
+  riff.write('RIFF', 0, 'latin1');
+  riff.writeUInt32LE(body.length, 4);
+  return Buffer.concat([riff, body]);
+}
+
+// An AVIF image sequence whose still item is 84 x 48 and whose track is `width` x `height`.
+function avifSequence(width, height) {
+  const box = (type, ...bodies) => {
+    const body = Buffer.concat(bodies);
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(8 + body.length, 0);
+    head.write(type, 4, 'latin1');
+    return Buffer.concat([head, body]);
+  };
+  const be = (size, ...values) => Buffer.concat(values.map((v) => {
+    const b = Buffer.alloc(size);
+    b.writeUIntBE(v, 0, size);
+    return b;
+  }));
+  const ispe = box('ispe', be(4, 0, WIDTH, HEIGHT));
+  const meta = box('meta', be(4, 0), box('iprp', box('ipco', ispe)));
+  const tkhd = box('tkhd', be(4, 0, 0, 0, 1, 0, 0), Buffer.alloc(52), be(4, width * 65536, height * 65536));
+  const av01 = box('av01', Buffer.alloc(24), be(2, width, height), Buffer.alloc(50));
+  const stbl = box('stbl', box('stsd', be(4, 0, 1), av01));
+  const moov = box('moov', box('trak', tkhd, box('mdia', box('minf', stbl))));
+  return Buffer.concat([box('ftyp', Buffer.from('avis'), be(4, 0), Buffer.from('avifavismif1')), meta, moov]);
+}
+
 // ---- the page
 
 function serve() {
@@ -498,6 +551,25 @@ test('a picture too large is refused from its header before the browser decodes 
   assert.equal(await text('#message'),
     'Cannot read the picture "huge.png": it is 65535 x 65535 pixels: PNG pictures are decoded whole, this one into ' +
     '16 GiB, and a picture may hold at most 160 MiB at once.\n');
+  // An animation is held to its largest frame, whatever its screen or canvas says.
+  for (const [name, frames] of [['frame.gif', [[0, 0, 20000, 20000]]], ['offset.gif', [[60000, 60000, WIDTH, HEIGHT]]]]) {
+    const at = file(name, gif(frames));
+    const prepare = runCli(['prepare', '-o', 'out.bmp'], [at]);
+    assert.equal(prepare.status, 1, name);
+    assert.match(prepare.stderr, /GIF pictures are decoded whole/, name);
+    await drop(at);
+    assert.equal(await text('#message'), prepare.stderr, `${name}: prepare's words`);
+  }
+  for (const [name, bytes] of [
+    ['later.gif', gif([[0, 0, WIDTH, HEIGHT], [0, 0, 20000, 20000]])],
+    ['frames.webp', animatedWebp([[0, 0, WIDTH, HEIGHT], [0, 0, 20000, 20000]])],
+    ['track.avif', avifSequence(20000, 20000)],
+  ]) {
+    await drop(file(name, bytes));
+    const format = name.endsWith('gif') ? 'GIF' : name.endsWith('webp') ? 'WebP' : 'AVIF';
+    assert.equal(await text('#message'), `Cannot read the picture "${name}": it is 20000 x 20000 pixels: ${format} ` +
+      'pictures are decoded whole, this one into 1.5 GiB, and a picture may hold at most 160 MiB at once.\n', name);
+  }
   await drop(file('nothing.png', Buffer.from('not a picture at all')));
   assert.match(await text('#message'), /^Cannot read the picture "nothing\.png": it is no picture the page reads/);
   await drop(path.join(work, 'scene.png'));
