@@ -3,13 +3,26 @@
 // written into the core's in-memory file system, the core's view of the form
 // is drawn, and what SAVE wrote is downloaded. All words and bytes come from
 // the core.
-import TavrikCore from './tavrik.js';
-
 const $ = (id) => document.getElementById(id);
-const core = await TavrikCore();
-const page = new core.Page();
-const limits = core.Page.limits();
+let core = null;
+let page = null;
+let limits = null;
 let view = null;
+
+// The page takes a file at once; the core (fetched beside this script, see
+// index.html) is awaited only when one comes, and is there long before a
+// person has chosen one.
+const coreReady = import('./tavrik.js').then(async ({ default: TavrikCore }) => {
+  core = await TavrikCore();
+  page = new core.Page();
+  limits = core.Page.limits();
+  setLimits();
+  $('status').textContent = '';
+  performance.mark('tavrik-core-ready');
+});
+coreReady.catch((error) => {
+  $('status').textContent = `The page's core did not load: ${error.message}`;
+});
 
 function draw(canvas, drawing) {
   canvas.width = drawing.width;
@@ -80,6 +93,7 @@ const extension = (name) => name.slice(name.lastIndexOf('.') >= 0 ? name.lastInd
 async function openFile(file) {
   document.body.setAttribute('aria-busy', 'true');
   try {
+    await coreReady;
     await openByExtension(file);
   } finally {
     document.body.setAttribute('aria-busy', 'false');
@@ -184,9 +198,7 @@ $('text').addEventListener('input', () => show(page.typeText($('text').value)));
 $('choices').addEventListener('input', prepare);
 $('choices').addEventListener('submit', (event) => event.preventDefault());
 
-setLimits();
 $('open').disabled = false;
-$('status').textContent = '';
 performance.mark('tavrik-ready');
 
 // Its files kept for the next visit, which may be offline; without a worker the page still works online.

@@ -26,15 +26,22 @@ const puppeteer = require('puppeteer-core');
 
 const WIDTH = 84;
 const HEIGHT = 48;
-const MOST_FIRST_LOAD = 1.5e6;  // bytes
-const MOST_READY_MS = 1000;
 const MOST_REDRAW_MS = 30;
+
+const DESKTOP = { width: 1280, height: 800 };
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const BLANK = '/blank-page-for-the-test.html';  // served by the test alone, the floor of the load's time
+const MOST_FIRST_LOAD_BYTES = 600e3;
+const MOST_READY_TIMES_BLANK = 2;
+const LEAST_BLANK_MS = 50;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrik-web-'));
 const downloads = path.join(work, 'downloads');
 fs.mkdirSync(downloads);
 let server;
 let origin;
+let offline = false;  // the server drops every connection, as a network that is down
+let served = 0;  // bytes of the page's files served
 let browser;
 let page;
 let cdp;
@@ -193,19 +200,32 @@ function serve() {
     '.webmanifest': 'application/manifest+json',
   };
   return http.createServer((request, response) => {
+    if (offline) {
+      request.socket.destroy();
+      return;
+    }
     const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+    if (name === BLANK) {
+      response.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>blank</title>');
+      return;
+    }
     const at = path.join(site, path.normalize(name));
     if (!at.startsWith(site + path.sep) || !fs.existsSync(at)) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { 'Content-Type': types[path.extname(at)] ?? 'application/octet-stream' });
-    response.end(fs.readFileSync(at));
+    const bytes = fs.readFileSync(at);
+    served += bytes.length;
+    response.end(bytes);
   });
 }
 
-async function load() {
-  page = await browser.newPage();
+// The page in a new tab of `context` (the browser's own by default, where the
+// service worker keeps the page's files), at the viewport given.
+async function load({ context = browser, viewport = DESKTOP } = {}) {
+  page = await context.newPage();
+  await page.setViewport(viewport);
   page.on('request', (request) => requests.push(request.url()));
   page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
   page.on('pageerror', (error) => assert.fail(`the page raised ${error.message}`));
@@ -241,8 +261,9 @@ async function settle() {
   await page.evaluate(() => document.body.removeAttribute('aria-busy'));
 }
 
-// What a click downloads, once Chromium has written it.
-async function download(button) {
+// What a click on `button` downloads (or, with `key`, that key pressed where
+// the focus is), once Chromium has written it.
+async function download(button, key = null) {
   const begun = new Promise((resolve) => cdp.once('Browser.downloadWillBegin', resolve));
   const done = new Promise((resolve) => {
     const listen = (event) => {
@@ -252,7 +273,7 @@ async function download(button) {
     };
     cdp.on('Browser.downloadProgress', listen);
   });
-  await click(button);
+  await (key ? page.keyboard.press(key) : click(button));
   const { guid, suggestedFilename } = await begun;
   assert.equal(await done, guid);
   return { name: suggestedFilename, bytes: fs.readFileSync(path.join(downloads, guid)) };
@@ -265,8 +286,8 @@ before(async () => {
   browser = await puppeteer.launch({
     executablePath: process.env.TAVRIK_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--window-size=1280,900'],
-    defaultViewport: { width: 1280, height: 900 },
+    args: ['--no-sandbox', '--window-size=1280,800'],
+    defaultViewport: DESKTOP,
   });
   // Downloads are kept under their ids, and told of to the browser's session.
   cdp = await browser.target().createCDPSession();
@@ -279,25 +300,60 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
+// The page's first load in a fresh profile: the bytes it fetched, and when it
+// was ready to open a file; then what its service worker fetched into its
+// cache, once the page was ready. A blank page of the same server in a fresh
+// profile is the floor, measured in the same rounds.
+async function firstLoad() {
+  const context = await browser.createBrowserContext();
+  try {
+    const blank = await context.newPage();
+    await blank.goto(`${origin}${BLANK}`);
+    const floor = await blank.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
+    await blank.close();
+    const before = served;
+    await load({ context });
+    const measured = await page.evaluate(() => {
+      const resources = performance.getEntriesByType('resource');
+      const [navigation] = performance.getEntriesByType('navigation');
+      return {
+        bytes: navigation.transferSize + resources.reduce((sum, r) => sum + r.transferSize, 0),
+        files: resources.length + 1,
+        ready: performance.getEntriesByName('tavrik-ready')[0].startTime,
+      };
+    });
+    const pageServed = served - before;
+    await page.waitForFunction(() => performance.getEntriesByName('tavrik-core-ready').length > 0);
+    const core = await page.evaluate(() => performance.getEntriesByName('tavrik-core-ready')[0].startTime);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    return { ...measured, core, blank: floor, kept: served - before - pageServed };
+  } finally {
+    await context.close();
+  }
+}
+
 test('the first load is small and quick, and nothing is fetched from elsewhere', async () => {
-  await load();
-  const measured = await page.evaluate(() => {
-    const resources = performance.getEntriesByType('resource');
-    const [navigation] = performance.getEntriesByType('navigation');
-    return {
-      bytes: navigation.transferSize + resources.reduce((sum, r) => sum + r.transferSize, 0),
-      files: resources.length + 1,
-      ready: performance.getEntriesByName('tavrik-ready')[0].startTime,
-    };
-  });
-  console.log(`# first load: ${measured.bytes} bytes in ${measured.files} files, ready after ${Math.round(measured.ready)} ms`);
-  assert.ok(measured.bytes <= MOST_FIRST_LOAD, `${measured.bytes} bytes`);
-  assert.ok(measured.ready <= MOST_READY_MS, `${measured.ready} ms`);
+  const rounds = [];
+  for (let i = 0; i < 5; ++i) rounds.push(await firstLoad());
+  const median = (key) => rounds.map((r) => r[key]).sort((a, b) => a - b)[rounds.length >> 1];
+  const [{ bytes, files, kept }] = rounds;
+  const ms = (key) => rounds.map((r) => Math.round(r[key])).join(', ');
+  console.log(`# first load: ${bytes} bytes in ${files} files; then ${kept} bytes kept by the service worker`);
+  console.log(`# ready to open a file after ${ms('ready')} ms (median ${Math.round(median('ready'))}); ` +
+    `a blank page after ${ms('blank')} ms (median ${Math.round(median('blank'))}); ` +
+    `the core after ${ms('core')} ms (median ${Math.round(median('core'))})`);
+  assert.ok(bytes <= MOST_FIRST_LOAD_BYTES, `${bytes} bytes`);
+  const bound = MOST_READY_TIMES_BLANK * Math.max(LEAST_BLANK_MS, median('blank'));
+  assert.ok(median('ready') <= bound, `ready after ${median('ready')} ms, more than ${bound} ms`);
+  const context = await browser.createBrowserContext();
+  await load({ context });
   const policy = await page.$eval('meta[http-equiv=Content-Security-Policy]', (e) => e.content);
+  await context.close();
   assert.match(policy, /default-src 'self'/);
 });
 
 test('bitmaps opened and dropped, added and saved, as tavrik-cli image lists them', async () => {
+  await load();
   const plain = file('plain.bmp', oneBitBitmap(3));
   const inverted = imageMagickBitmap('inverted.bmp', WIDTH, HEIGHT);
   assert.equal(await disabled('ADD'), true);
@@ -575,6 +631,215 @@ test('a picture too large is refused from its header before the browser decodes 
   await drop(path.join(work, 'scene.png'));
   assert.equal(await text('#message'), '');
   assert.equal(await disabled('ADD'), false);
+});
+
+// ---- every screen, everyone, offline
+
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+
+// What axe-core finds against WCAG 2.1 A and AA: a line a rule, with the elements it found.
+async function accessibilityViolations() {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+    const { violations } = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
+    return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+// Every control the accessibility tree holds without a name.
+async function unnamedControls() {
+  const roles = new Set(['button', 'checkbox', 'radio', 'slider', 'spinbutton', 'combobox', 'textbox', 'region']);
+  const unnamed = [];
+  const walk = (node) => {
+    if (roles.has(node.role) && !node.name?.trim()) unnamed.push(node.role);
+    for (const child of node.children ?? []) walk(child);
+  };
+  walk(await page.accessibility.snapshot());
+  return unnamed;
+}
+
+// How the page lies on its screen: how wide the document is, the controls
+// shown whose target (a check box's or a radio button's label) is smaller than
+// 44 x 44 CSS pixels, the CSS pixels a display's dot takes (the page draws a dot
+// as 4 x 4 canvas pixels), and where the panes are.
+async function layout() {
+  return page.evaluate(() => {
+    const shown = (e) => e.getClientRects().length > 0;
+    const box = (selector) => {
+      const e = document.querySelector(selector);
+      return e && shown(e) ? e.getBoundingClientRect().toJSON() : null;
+    };
+    const small = [];
+    for (const control of document.querySelectorAll('button, input, select, textarea, [tabindex]')) {
+      if (!shown(control)) continue;
+      const { width, height } = (control.closest('label') ?? control).getBoundingClientRect();
+      if (width < 44 || height < 44)
+        small.push(`${control.id || control.name || control.textContent.trim()}: ${Math.floor(width)} x ${Math.floor(height)}`);
+    }
+    const dots = [...document.querySelectorAll('#bitmap, #prepared, #images canvas')].filter(shown).map((canvas) => {
+      const { width, height } = canvas.getBoundingClientRect();
+      return Math.min((4 * width) / canvas.width, (4 * height) / canvas.height);
+    });
+    return {
+      width: document.documentElement.scrollWidth, viewport: window.innerWidth, small, dots,
+      prepared: box('#prepared'), choices: box('#choices'), source: box('#source'), listing: box('#listing-pane'),
+    };
+  });
+}
+
+test('at a phone\'s size and a desktop\'s, each state of the page fits, is tapped, and has no WCAG 2.1 A or AA violation', async () => {
+  const bitmap = file('screen.bmp', oneBitBitmap(4));
+  const warned = file('warned.txt', 'Ahoj ~ {svet}\r\n\u010Cau\r\n');
+  const picture = path.join(work, 'scene.png');
+  const listing = file('screen.hex', runCli(['image', '-o', 'screen.hex'], [bitmap]).output('screen.hex'));
+  const states = [
+    ['start', async () => {}],
+    ['bitmap open', async () => {
+      await drop(bitmap);
+      await click('ADD');
+    }],
+    ['text open with warnings', async () => {
+      await drop(warned);
+      assert.notEqual(await text('#warnings'), '');
+    }],
+    ['picture being prepared', () => drop(picture)],
+    ['listing checked', () => drop(listing)],
+  ];
+  for (const [screen, viewport] of [['phone', PHONE], ['desktop', DESKTOP]]) {
+    await load({ viewport });
+    for (const [state, enter] of states) {
+      const what = `${screen}, ${state}`;
+      await enter();
+      assert.equal(await text('#message'), '', what);
+      const shape = await layout();
+      console.log(`# ${what}: document ${shape.width} px wide in ${shape.viewport}; ` +
+        `a dot ${shape.dots.map((d) => d.toFixed(1)).join(', ') || 'not shown'} px`);
+      assert.ok(shape.width <= shape.viewport, `${what}: the page is ${shape.width} px wide in ${shape.viewport}`);
+      assert.deepEqual(shape.small, [], `${what}: targets smaller than 44 x 44`);
+      for (const dot of shape.dots) assert.ok(dot >= 2, `${what}: a dot shown ${dot} px wide`);
+      if (screen === 'phone' && shape.prepared) assert.ok(shape.choices.top >= shape.prepared.bottom, `${what}: stacked`);
+      if (screen === 'phone') assert.ok(shape.listing.top >= shape.source.bottom, `${what}: the listing under the source`);
+      assert.deepEqual(await unnamedControls(), [], `${what}: controls without a name`);
+      assert.deepEqual(await accessibilityViolations(), [], `${what}: axe-core`);
+      if (screenshot && state === 'picture being prepared')
+        await page.screenshot({ path: screenshot.replace(/\.png$/, `-${screen}.png`), fullPage: true });
+    }
+  }
+});
+
+// Tab (or Shift+Tab) until `selector` has the focus, the focus shown at each stop.
+async function tabTo(selector, back = false) {
+  for (let i = 0; i < 80; ++i) {
+    if (back) await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    if (back) await page.keyboard.up('Shift');
+    const stop = await page.evaluate((wanted) => {
+      const e = document.activeElement;
+      const style = getComputedStyle(e);
+      return {
+        at: e.matches(wanted), body: e === document.body, name: e.id || e.name || e.tagName,
+        shown: e.matches(':focus-visible') && style.outlineStyle !== 'none' && Number.parseFloat(style.outlineWidth) >= 2,
+      };
+    }, selector);
+    if (stop.body) continue;
+    assert.ok(stop.shown, `the focus on ${stop.name} is not shown`);
+    if (stop.at) return;
+  }
+  assert.fail(`Tab never reached ${selector}`);
+}
+
+async function chooseByKeyboard(at) {
+  await tabTo('#open', true);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
+  await chooser.accept([at]);
+  await settle();
+}
+
+test('the whole road by the keyboard alone, the focus always shown', async () => {
+  await load();
+  const plain = file('keys.bmp', oneBitBitmap(9));
+  await chooseByKeyboard(plain);
+  await tabTo('#add');
+  await page.keyboard.press('Enter');
+  assert.equal(await text('#bytes'), '504');
+  await tabTo('#save', true);
+  assert.deepEqual((await download('SAVE', 'Space')).bytes, runCli(['image'], [plain]).output('temp.hex'));
+
+  const words = file('keys.txt', 'Ahoj\r\n');
+  await chooseByKeyboard(words);
+  await tabTo('#text');
+  await page.keyboard.type('~ ');
+  const edited = path.join(fs.mkdtempSync(path.join(work, 'keys-')), 'keys.txt');
+  fs.writeFileSync(edited, (await value('#text')).replace(/\n/g, '\r\n'));
+  const cli = runCli(['text'], [edited]);
+  assert.equal(await text('#warnings'), cli.stderr);
+  await tabTo('#save', true);
+  assert.deepEqual((await download('SAVE', 'Enter')).bytes, cli.output('text.hex'));
+
+  const scene = path.join(work, 'scene.png');
+  await chooseByKeyboard(scene);
+  await tabTo('input[name=frame]:checked');
+  await page.keyboard.press('ArrowRight');
+  await tabTo('#threshold');
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowRight');
+  assert.equal(await text('#threshold-value'), '55 %');
+  await tabTo('input[name=invert]');
+  await page.keyboard.press('Space');
+  const command = await text('#command');
+  for (const option of ['--fill', '--threshold 55', '--invert']) assert.ok(command.includes(option), command);
+  await tabTo('#add');
+  await page.keyboard.press('Enter');
+  await tabTo('#save', true);
+  const ours = (await download('SAVE', 'Enter')).bytes.toString().split('\r\n').slice(-34).join('\r\n');
+  const args = command.split(' ').slice(1).filter((a) => a !== 'scene.png');
+  const prepared = runCli(args.map((a) => (a === 'scene-84x48.bmp' ? 'b.bmp' : a)), [scene]);
+  assert.equal(prepared.status, 0, prepared.stderr);
+  const bitmap = file('keys-prepared.bmp', prepared.output('b.bmp'));
+  const listed = runCli(['image', '-o', '-'], [bitmap]).stdout.split('\r\n').slice(-34).join('\r\n');
+  assert.deepEqual(listingDots(ours), listingDots(listed), 'the dots of tavrik-cli prepare');
+});
+
+test('installable, and after one visit it opens and does the whole road with the network off', async () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, 'tavrik.webmanifest')));
+  assert.deepEqual(manifest.icons.map((i) => i.src), ['tavrik.svg']);
+  await load();
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const { installabilityErrors } = await (await page.createCDPSession()).send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  const context = await browser.createBrowserContext();  // a first visit, as a new user's
+  try {
+    await load({ context });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const kept = await page.evaluate(async () =>
+      (await (await caches.open('tavrik')).keys()).map((r) => new URL(r.url).pathname).sort());
+    const files = fs.readdirSync(site).filter((f) => f !== 'sw.js').map((f) => `/${f}`);
+    assert.deepEqual(kept, ['/', ...files].sort());
+    offline = true;
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => !document.getElementById('open').disabled);
+    await page.waitForFunction(() => document.getElementById('status').textContent === '');
+    // Downloads in this profile, as in the first.
+    await cdp.send('Browser.setDownloadBehavior', {
+      behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true, browserContextId: context.id,
+    });
+    const plain = file('offline.bmp', oneBitBitmap(13));
+    await choose(plain);
+    await click('ADD');
+    const saved = await download('SAVE');
+    assert.deepEqual(saved.bytes, runCli(['image'], [plain]).output('temp.hex'));
+    const words = file('offline.txt', 'Offline ~ too\r\n');
+    await choose(words);
+    const cli = runCli(['text'], [words]);
+    assert.equal(await text('#warnings'), cli.stderr);
+    assert.deepEqual((await download('SAVE')).bytes, cli.output('text.hex'));
+    console.log('# offline: opened from the service worker\'s cache; a bitmap added and saved, a text saved');
+  } finally {
+    offline = false;
+    await page.setOfflineMode(false);
+    await context.close();
+  }
 });
 
 test('no request left the page\'s origin, and the page reported no error', () => {
