@@ -173,7 +173,10 @@ public:
 
     val Add() {
         std::ostringstream err;
-        if (StepRunner(kProgram, err).Run(opened_, [&] { form_.Button1Click(); })) added_.push_back(opened_);
+        if (StepRunner(kProgram, err).Run(opened_, [&] { form_.Button1Click(); })) {
+            added_.push_back(opened_);
+            paneListing_ = form_.ImageListingName;
+        }
         message_ = err.str();
         return View();
     }
@@ -185,6 +188,7 @@ public:
         if (StepRunner(kProgram, err).Run(listing, [&] { form_.Speed2Click(); })) {
             saved_ = ReadWholeFile(listing);
             savedName_ = listing;
+            paneListing_ = listing;
             savedSources_ = form_.State.FileExt == ".txt" ? std::vector<std::string>{opened_} : added_;
             ::unlink(listing.c_str());
         }
@@ -356,14 +360,14 @@ private:
     }
 
     // The form's listing pane as preview shows it, closed as SAVE would close
-    // it, under the name SAVE writes it as; nothing while the pane is empty.
+    // it, under the name of the listing it holds; nothing while it holds none.
     ListingView FormListing() const {
         std::string text = form_.RichEdit2.FileBytes();
-        if (text.empty()) return {};
+        if (text.empty() || paneListing_.empty()) return {};
         const std::string end = std::string(kEndOfFileRecord) + "\r\n";
         if (!text.ends_with(end)) text += end;
         try {
-            return ViewOf(ListingName(), ReadHex(text));
+            return ViewOf(paneListing_, ReadHex(text));
         } catch (const Exception&) {
             return {};
         }
@@ -417,6 +421,7 @@ private:
     std::vector<std::string> added_;  // the bitmaps added, in order
     std::string saved_;               // the listing SAVE wrote last
     std::string savedName_;
+    std::string paneListing_;  // what the form's listing pane holds: the images' listing, or the text's SAVE wrote
     std::vector<std::string> savedSources_;
     std::string formBytes_;
     ListingView listingView_;
