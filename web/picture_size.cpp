@@ -91,9 +91,12 @@ std::optional<ClaimedSize> GifSize(std::string_view head) {
 ClaimedSize AnimatedWebpSize(std::string_view head, ClaimedSize canvas) {
     for (std::size_t at = 12; at + 8 <= head.size();) {
         const std::size_t size = LittleEndian(head, at + 4, 4);
+        // A frame's header first: its picture may go on past the first bytes.
         if (head.substr(at, 4) == "ANMF" && at + 8 + 12 <= head.size())
-            Grow(canvas, 2 * std::int64_t{LittleEndian(head, at + 8, 3)}, 2 * std::int64_t{LittleEndian(head, at + 11, 3)},
-                 LittleEndian(head, at + 14, 3) + 1, LittleEndian(head, at + 17, 3) + 1);
+            Grow(canvas, 2 * std::int64_t{LittleEndian(head, at + 8, 3)},
+                 2 * std::int64_t{LittleEndian(head, at + 11, 3)}, LittleEndian(head, at + 14, 3) + 1,
+                 LittleEndian(head, at + 17, 3) + 1);
+        if (size > head.size() - at - 8) break;  // past the first bytes, or a size that would wrap around
         at += 8 + size + (size & 1);
     }
     return canvas;
@@ -133,7 +136,9 @@ std::optional<ClaimedSize> AvifSize(std::string_view boxes, int depth = 0) {
     for (std::size_t at = 0; at + 8 <= boxes.size();) {
         const std::size_t size = BigEndian(boxes, at, 4);
         const std::string_view type = boxes.substr(at + 4, 4);
-        const std::size_t end = size == 0 ? boxes.size() : std::min(boxes.size(), at + std::max<std::size_t>(size, 8));
+        // A size past the first bytes is cut to them, before it is added, since size_t may be 32 bits.
+        const std::size_t end =
+            size == 0 || size > boxes.size() - at ? boxes.size() : at + std::max<std::size_t>(size, 8);
         const std::string_view body = boxes.substr(at + 8, end - at - 8);
         std::optional<ClaimedSize> found;
         if (type == "ispe" && body.size() >= 12) found = ClaimedSize{BigEndian(body, 4, 4), BigEndian(body, 8, 4)};

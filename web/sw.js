@@ -3,7 +3,7 @@
 // page is taken as soon as it is served, and the kept copy answers when the
 // network cannot. Nothing but the page's own origin is ever asked.
 const CACHE = 'tavrik';
-const FILES = ['./', 'index.html', 'page.js', 'page.css', 'tavrik.js', 'tavrik.wasm', 'tavrik.svg', 'tavrik.webmanifest'];
+const FILES = ['./', 'index.html', 'tavrik.js', 'tavrik.wasm', 'tavrik.svg', 'tavrik.webmanifest'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

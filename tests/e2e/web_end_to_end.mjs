@@ -349,6 +349,7 @@ test('the first load is small and quick, and nothing is fetched from elsewhere',
   const policy = await page.$eval('meta[http-equiv=Content-Security-Policy]', (e) => e.content);
   await context.close();
   assert.match(policy, /default-src 'self'/);
+  assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'/);
 });
 
 test('bitmaps opened and dropped, added and saved, as tavrik-cli image lists them', async () => {
@@ -632,6 +633,15 @@ test('a picture too large is refused from its header before the browser decodes 
     assert.equal(await text('#message'), `Cannot read the picture "${name}": it is 20000 x 20000 pixels: ${format} ` +
       'pictures are decoded whole, this one into 1.5 GiB, and a picture may hold at most 160 MiB at once.\n', name);
   }
+  // A box or chunk whose size would wrap a 32-bit count around is read to the end of the first bytes.
+  const wrapping = avifSequence(20000, 20000);
+  wrapping.writeUInt32BE(0xfffffff8, wrapping.indexOf('meta') - 4);
+  await drop(file('wrapping.avif', wrapping));
+  assert.match(await text('#message'), /^Cannot read the picture "wrapping\.avif": it is 20000 x 20000 pixels/);
+  const endless = animatedWebp([[0, 0, WIDTH, HEIGHT]]);
+  endless.writeUInt32LE(0xfffffff8, endless.indexOf('ANIM') + 4);
+  await drop(file('endless.webp', endless));
+  assert.equal(await text('#message'), 'Cannot read the picture "endless.webp": the browser cannot decode it.\n');
   await drop(file('nothing.png', Buffer.from('not a picture at all')));
   assert.match(await text('#message'), /^Cannot read the picture "nothing\.png": it is no picture the page reads/);
   await drop(path.join(work, 'scene.png'));
