@@ -222,7 +222,9 @@ function serve() {
 // The page in a new tab of `context` (the browser's own by default, where the
 // service worker keeps the page's files), at the viewport given.
 async function load({ context = browser, viewport = DESKTOP } = {}) {
+  if (page && !page.isClosed()) await page.close();
   page = await context.newPage();
+  await page.bringToFront();  // the keys go to the tab in front, and its focus is shown
   await page.setViewport(viewport);
   page.on('request', (request) => requests.push(request.url()));
   page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
