@@ -291,7 +291,7 @@ private:
         listingView_ = {};
     }
 
-    // The listing the form's pane holds and SAVE writes: a text's or the images'.
+    // The listing SAVE writes now: the text's while a text is open, else the images'.
     std::string ListingName() const {
         return form_.State.FileExt == ".txt" ? form_.TextListingName : form_.ImageListingName;
     }

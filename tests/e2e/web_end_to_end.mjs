@@ -711,24 +711,32 @@ test('at a phone\'s size and a desktop\'s, each state of the page fits, is tappe
   const warned = file('warned.txt', 'Ahoj ~ {svet}\r\n\u010Cau\r\n');
   const picture = path.join(work, 'scene.png');
   const listing = file('screen.hex', runCli(['image', '-o', 'screen.hex'], [bitmap]).output('screen.hex'));
+  // On the phone a control is tapped, as a finger taps it.
+  const press = (phone, selector) => (phone ? page.tap(selector) : page.click(selector));
   const states = [
     ['start', async () => {}],
-    ['bitmap open', async () => {
+    ['bitmap open', async (phone) => {
       await drop(bitmap);
-      await click('ADD');
+      await press(phone, '#add');
+      assert.equal(await text('#bytes'), '504');
     }],
     ['text open with warnings', async () => {
       await drop(warned);
       assert.notEqual(await text('#warnings'), '');
     }],
-    ['picture being prepared', () => drop(picture)],
+    ['picture being prepared', async (phone) => {
+      await drop(picture);
+      await press(phone, 'label:has(> input[name=frame][value=fill])');
+      assert.match(await text('#command'), / --fill$/);
+      await press(phone, 'label:has(> input[name=frame][value=fit])');
+    }],
     ['listing checked', () => drop(listing)],
   ];
   for (const [screen, viewport] of [['phone', PHONE], ['desktop', DESKTOP]]) {
     await load({ viewport });
     for (const [state, enter] of states) {
       const what = `${screen}, ${state}`;
-      await enter();
+      await enter(screen === 'phone');
       assert.equal(await text('#message'), '', what);
       const shape = await layout();
       console.log(`# ${what}: document ${shape.width} px wide in ${shape.viewport}; ` +
@@ -767,10 +775,21 @@ async function tabTo(selector, back = false) {
   assert.fail(`Tab never reached ${selector}`);
 }
 
+// Open by Enter. A key reaches the page sooner than a click, at times before
+// Chromium intercepts the chooser it opens, so Enter is pressed again until it
+// has; the chooser's file is taken once.
 async function chooseByKeyboard(at) {
   await tabTo('#open', true);
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
-  await chooser.accept([at]);
+  for (let attempt = 1; ; ++attempt) {
+    const waiting = page.waitForFileChooser({ timeout: 5000 });
+    await page.keyboard.press('Enter');
+    try {
+      await (await waiting).accept([at]);
+      break;
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
   await settle();
 }
 
