@@ -3,13 +3,27 @@
 // written into the core's in-memory file system, the core's view of the form
 // is drawn, and what SAVE wrote is downloaded. All words and bytes come from
 // the core.
-import TavrikCore from './tavrik.js';
-
 const $ = (id) => document.getElementById(id);
-const core = await TavrikCore();
-const page = new core.Page();
-const limits = core.Page.limits();
+let core = null;
+let page = null;
+let limits = null;
 let view = null;
+let pickedMethod = 'none';  // what "automatic" gave the picture last drawn
+
+// The page takes a file at once; the core (fetched beside this script, see
+// index.html) is awaited only when one comes, and is there long before a
+// person has chosen one.
+const coreReady = import('./tavrik.js').then(async ({ default: TavrikCore }) => {
+  core = await TavrikCore();
+  page = new core.Page();
+  limits = core.Page.limits();
+  setLimits();
+  $('status').textContent = '';
+  performance.mark('tavrik-core-ready');
+});
+coreReady.catch((error) => {
+  $('status').textContent = `The page's core did not load: ${error.message}`;
+});
 
 function draw(canvas, drawing) {
   canvas.width = drawing.width;
@@ -49,6 +63,7 @@ function show(next) {
   }
   $('description').textContent = view.description;
   $('text-image').textContent = view.textImage;
+  $('text-image-pane').hidden = !view.textImage;
   const images = $('images');
   images.replaceChildren();
   view.images.forEach((image, i) => {
@@ -79,6 +94,7 @@ const extension = (name) => name.slice(name.lastIndexOf('.') >= 0 ? name.lastInd
 async function openFile(file) {
   document.body.setAttribute('aria-busy', 'true');
   try {
+    await coreReady;
     await openByExtension(file);
   } finally {
     document.body.setAttribute('aria-busy', 'false');
@@ -142,7 +158,8 @@ function choices() {
     frame: form.frame.value, zoom: number('zoom'), offsetX: number('offsetX'), offsetY: number('offsetY'),
     rotation: number('rotation'), mirror: form.mirror.checked, threshold: number('threshold'),
     dither: form.dither.value, invert: form.invert.checked, thinLines: form.thinLines.checked,
-    brightness: number('brightness'), contrast: number('contrast'),
+    brightness: number('brightness'), contrast: number('contrast'), keepTones: form.keepTones.checked,
+    background: form.background.value,
   };
 }
 
@@ -152,6 +169,10 @@ function prepare() {
   const prepared = page.prepare(choices());
   draw($('prepared'), prepared);
   $('command').textContent = prepared.command;
+  for (const name of ['threshold', 'brightness', 'contrast']) $(`${name}-value`).value = prepared.values[name];
+  // "automatic" names the method picked for the picture, as the window's list does.
+  pickedMethod = prepared.method;
+  $('dither').options[0].textContent = `automatic: ${pickedMethod}`;
   performance.measure('prepare', 'prepare-start');
 }
 
@@ -179,10 +200,19 @@ $('save').addEventListener('click', () => download(page.save()));
 $('save-bin').addEventListener('click', () => download(page.saveAs('bin')));
 $('save-c').addEventListener('click', () => download(page.saveAs('c')));
 $('text').addEventListener('input', () => show(page.typeText($('text').value)));
+// A threshold moved is a method chosen: the one picked so far, kept; back to
+// automatic, the threshold is the default again. Both before the form redraws.
+$('threshold').addEventListener('input', () => {
+  if ($('dither').value === 'automatic') $('dither').value = pickedMethod;
+});
+$('dither').addEventListener('input', () => {
+  if ($('dither').value === 'automatic') $('threshold').value = '50';
+});
 $('choices').addEventListener('input', prepare);
 $('choices').addEventListener('submit', (event) => event.preventDefault());
 
-setLimits();
 $('open').disabled = false;
-$('status').textContent = '';
 performance.mark('tavrik-ready');
+
+// Its files kept for the next visit, which may be offline; without a worker the page still works online.
+navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`the page is not kept offline: ${error}`));

@@ -22,6 +22,8 @@ constexpr int kBrowserBands = 4;
 constexpr double kBrowserBytesPerPixel = 4;
 constexpr std::string_view kBrowserFormats[] = {"PNG", "JPEG", "GIF", "WebP", "AVIF", "BMP"};
 
+}  // namespace
+
 PrepareChoices ChoicesOf(const val& given) {
     const auto number = [&](const char* name, int low, int high) {
         return std::clamp(given[name].as<int>(), low, high);
@@ -46,8 +48,6 @@ PrepareChoices ChoicesOf(const val& given) {
     choices.Background = BackgroundNamed(given["background"].as<std::string>());
     return choices;
 }
-
-}  // namespace
 
 val ChoiceLimits() {
     val out = val::object();
@@ -111,9 +111,8 @@ void PictureRoad::End() {
     *greyOnBlack_ = {};
 }
 
-DotBits PictureRoad::Prepare(const val& given, const std::string& picture, const std::string& bitmap,
+DotBits PictureRoad::Prepare(const PrepareChoices& choices, const std::string& picture, const std::string& bitmap,
                              std::string& commandLine, Dither& method) const {
-    const PrepareChoices choices = ChoicesOf(given);
     const bool onBlack = choices.Background == BackgroundTone::Black && !workingOnBlack_->Picture.Pixels.empty();
     const WorkingPicture& working = onBlack ? *workingOnBlack_ : *working_;
     // The method picked is shown by the options that give it, as in the window.

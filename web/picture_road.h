@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "picture/framing.h"
 #include "picture/halftone.h"
 
 namespace tavrik {
@@ -21,6 +22,9 @@ std::string WhyNotDecoded(std::string_view head);
 // The ranges of the controls, as prepare's options have them.
 emscripten::val ChoiceLimits();
 
+// The choices the page's controls give, each clamped to its range.
+PrepareChoices ChoicesOf(const emscripten::val& given);
+
 // A picture the browser decoded, worked as tavrik-cli prepare works one: its
 // grey, its working picture, then framing and halftone as the controls say.
 class PictureRoad {
@@ -35,10 +39,10 @@ public:
     void Rows(std::string_view rgba);
     void End();
 
-    // The dots `given` (the page's controls, each clamped to its range) make,
-    // the prepare command line that makes the same of `picture` as `bitmap`,
-    // and the method they were halftoned with, picked or chosen.
-    DotBits Prepare(const emscripten::val& given, const std::string& picture, const std::string& bitmap,
+    // The dots `choices` make, the prepare command line that makes the same
+    // of `picture` as `bitmap`, and the method they were halftoned with,
+    // picked or chosen.
+    DotBits Prepare(const PrepareChoices& choices, const std::string& picture, const std::string& bitmap,
                     std::string& commandLine, Dither& method) const;
 
 private:

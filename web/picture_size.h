@@ -19,8 +19,9 @@ struct ClaimedSize {
 // The size the header of a picture of `format` (as PictureFormatOf names it:
 // PNG, JPEG, GIF, WebP, AVIF or BMP, the formats a browser decodes) claims,
 // read from the file's first bytes alone, so that a picture too large is
-// refused before the browser decodes it. Nothing when `head` holds no such
-// header.
+// refused before the browser decodes it: of an animation or a sequence its
+// largest frame's, which a decoder may hold whatever the screen or canvas
+// says. Nothing when `head` holds no such header.
 std::optional<ClaimedSize> ClaimedSizeOf(std::string_view head, std::string_view format);
 
 }  // namespace tavrik

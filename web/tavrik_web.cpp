@@ -90,6 +90,7 @@ Drawing Drawn(const RgbImage& image) {
 
 Drawing DotsDrawn(const DotPicture& picture) { return Drawn(DrawPanels({{Panel{&picture, false}}}, kDotScale)); }
 
+// `drawing` must outlive the value: its pixels are viewed, not copied.
 val DrawingValue(const Drawing& drawing) {
     val out = val::object();
     out.set("width", drawing.Width);
@@ -173,7 +174,10 @@ public:
 
     val Add() {
         std::ostringstream err;
-        if (StepRunner(kProgram, err).Run(opened_, [&] { form_.Button1Click(); })) added_.push_back(opened_);
+        if (StepRunner(kProgram, err).Run(opened_, [&] { form_.Button1Click(); })) {
+            added_.push_back(opened_);
+            paneListing_ = form_.ImageListingName;
+        }
         message_ = err.str();
         return View();
     }
@@ -181,10 +185,11 @@ public:
     // SAVE: the listing the form wrote, as a download.
     val Save() {
         std::ostringstream err;
-        const std::string listing = form_.State.FileExt == ".txt" ? form_.TextListingName : form_.ImageListingName;
+        const std::string listing = ListingName();
         if (StepRunner(kProgram, err).Run(listing, [&] { form_.Speed2Click(); })) {
             saved_ = ReadWholeFile(listing);
             savedName_ = listing;
+            paneListing_ = listing;
             savedSources_ = form_.State.FileExt == ".txt" ? std::vector<std::string>{opened_} : added_;
             ::unlink(listing.c_str());
         }
@@ -241,8 +246,9 @@ public:
     // The picture as `given` frames and halftones it, and the command that makes the same bitmap.
     val Prepare(const val& given) {
         std::string command;
+        const PrepareChoices choices = ChoicesOf(given);
         Dither method = Dither::None;
-        dots_ = picture_.Prepare(given, opened_, PreparedName(), command, method);
+        dots_ = picture_.Prepare(choices, opened_, PreparedName(), command, method);
         DotPicture picture;
         for (int r = 0; r < kDisplayRows; ++r)
             for (int c = 0; c < kDisplayColumns; ++c) {
@@ -253,6 +259,12 @@ public:
         val out = DrawingValue(prepared_);
         out.set("command", command);
         out.set("method", DitherWord(method));
+        // The sliders' values as the preparation window shows them beside its sliders.
+        val values = val::object();
+        values.set("threshold", std::to_string(choices.Halftone.ThresholdPercent) + " %");
+        values.set("brightness", std::to_string(choices.Brightness));
+        values.set("contrast", std::to_string(choices.Contrast));
+        out.set("values", values);
         return out;
     }
 
@@ -280,6 +292,11 @@ private:
         message_.clear();
         warnings_.clear();
         listingView_ = {};
+    }
+
+    // The listing SAVE writes now: the text's while a text is open, else the images'.
+    std::string ListingName() const {
+        return form_.State.FileExt == ".txt" ? form_.TextListingName : form_.ImageListingName;
     }
 
     std::string PreparedName() const { return Stem(opened_) + "-84x48.bmp"; }
@@ -345,13 +362,15 @@ private:
         message_ = err.str();
     }
 
-    // The form's listing pane as preview shows it, closed as SAVE would close it.
+    // The form's listing pane as preview shows it, closed as SAVE would close
+    // it, under the name of the listing it holds; nothing while it holds none.
     ListingView FormListing() const {
         std::string text = form_.RichEdit2.FileBytes();
+        if (text.empty() || paneListing_.empty()) return {};
         const std::string end = std::string(kEndOfFileRecord) + "\r\n";
         if (!text.ends_with(end)) text += end;
         try {
-            return ViewOf(form_.ImageListingName, ReadHex(text));
+            return ViewOf(paneListing_, ReadHex(text));
         } catch (const Exception&) {
             return {};
         }
@@ -372,8 +391,9 @@ private:
         if (kind_ == "bitmap" && !form_.Image1.Picture.Empty()) {
             const Bitmap& bitmap = form_.Image1.Picture.Graphic();
             const std::vector<std::uint8_t> rgba = RgbaBytes(bitmap);
-            picture_rgba_.assign(rgba.begin(), rgba.end());
-            out.set("picture", DrawingValue({bitmap.Width, bitmap.Height, picture_rgba_}));
+            // The script is handed a view of these bytes, so they live until the next view.
+            bitmapShown_ = {bitmap.Width, bitmap.Height, std::string(rgba.begin(), rgba.end())};
+            out.set("picture", DrawingValue(bitmapShown_));
         }
         shown_ = kind_ == "listing" ? listingView_ : FormListing();
         val images = val::array();
@@ -404,11 +424,12 @@ private:
     std::vector<std::string> added_;  // the bitmaps added, in order
     std::string saved_;               // the listing SAVE wrote last
     std::string savedName_;
+    std::string paneListing_;  // what the form's listing pane holds: the images' listing, or the text's SAVE wrote
     std::vector<std::string> savedSources_;
     std::string formBytes_;
     ListingView listingView_;
     ListingView shown_;
-    std::string picture_rgba_;
+    Drawing bitmapShown_;
     PictureRoad picture_;
     DotBits dots_{};
     Drawing prepared_;
