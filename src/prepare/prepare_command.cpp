@@ -8,7 +8,6 @@
 
 #include "command/output_among_inputs.h"
 #include "command/prepare_choices.h"
-#include "command/prepare_choices.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"

@@ -374,7 +374,8 @@ def every_point_of_frames(base):
     work = folder(base, "frames")
     subprocess.run(["convert", "-size", "20x10", "xc:black", "xc:gray30", "xc:gray60", "xc:white",
                     os.path.join(work, "anim.gif")], check=True)
-    args = ["prepare", "anim.gif", "-o", "anim.bmp", "--frames"]
+    # A method chosen, so that standard error holds nothing but a failure.
+    args = ["prepare", "anim.gif", "-o", "anim.bmp", "--frames", "--dither", "atkinson"]
     targets = [os.path.join(work, f"anim-0{n}.bmp") for n in (1, 2, 3, 4)]
     earlier = (b"earlier 1", b"earlier 2", b"earlier 3", None)  # the fourth is new
 

@@ -346,8 +346,9 @@ class HostilePictures(FolderCase):
                     picture = self.write("anim.gif" if data.startswith(b"GIF") else "pages.tiff", data)
                     outcomes = set()
                     for _ in range(2):
-                        result, seconds, kib = timed(["prepare", picture, "-o", "out.bmp", *options], self.dir,
-                                                     self.env, cores)
+                        # A method chosen, so that nothing but a refusal is said.
+                        result, seconds, kib = timed(["prepare", picture, "-o", "out.bmp", "--threshold", "50", *options],
+                                                     self.dir, self.env, cores)
                         outcomes.add((result.returncode, result.stderr))
                         if not SANITIZED:
                             self.assertLess(seconds, MAX_SECONDS)

@@ -735,7 +735,7 @@ test('at a phone\'s size and a desktop\'s, each state of the page fits, is tappe
     ['picture being prepared', async (phone) => {
       await drop(picture);
       await press(phone, 'label:has(> input[name=frame][value=fill])');
-      assert.match(await text('#command'), / --fill$/);
+      assert.match(await text('#command'), / --fill --threshold 50$/);
       await press(phone, 'label:has(> input[name=frame][value=fit])');
     }],
     ['listing checked', () => drop(listing)],
