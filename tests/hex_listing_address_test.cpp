@@ -1,36 +1,19 @@
 #include "hex/listing_address.h"
 
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "hex/format.h"
 #include "hex/reader.h"
 #include "support/expect_error.h"
+#include "support/hex_lines.h"
 #include "toolkit/errors.h"
 
 namespace tavrik {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A record line with the checksum worked out here from its bytes, not by the record steps.
-std::string Rec(int type, std::uint32_t address, const Bytes& data) {
-    Bytes bytes = {static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
-                   static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>(type)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    int sum = 0;
-    for (const std::uint8_t b : bytes) sum += b;
-    bytes.push_back(static_cast<std::uint8_t>(-sum & 0xFF));
-    std::string line = ":";
-    for (const std::uint8_t b : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", b);
-        line += digits;
-    }
-    return line;
-}
 
 Bytes Ramp(int n, int first) {
     Bytes bytes;
@@ -42,9 +25,9 @@ Bytes Ramp(int n, int first) {
 // batches, the second from 0 again; every line ended by CR LF.
 std::string Listing(std::uint32_t base) {
     const std::string end = std::string(kEndOfFileRecord) + "\r\n";
-    return Rec(0, base, Ramp(16, 1)) + "\r\n" + Rec(0, base + 16, Ramp(16, 2)) + "\r\n" +
-           Rec(0, base + 32, Ramp(8, 3)) + "\r\n" + end + Rec(0, base, Ramp(16, 4)) + "\r\n" +
-           Rec(0, base + 16, Ramp(8, 5)) + "\r\n" + end;
+    return test::RecordLine(0, base, Ramp(16, 1)) + "\r\n" + test::RecordLine(0, base + 16, Ramp(16, 2)) + "\r\n" +
+           test::RecordLine(0, base + 32, Ramp(8, 3)) + "\r\n" + end + test::RecordLine(0, base, Ramp(16, 4)) + "\r\n" +
+           test::RecordLine(0, base + 16, Ramp(8, 5)) + "\r\n" + end;
 }
 
 TEST(ListingAt, MovesEveryDataRecordAndKeepsTheRest) {
@@ -70,8 +53,9 @@ TEST(ListingAt, MovesEveryDataRecordAndKeepsTheRest) {
 }
 
 TEST(ListingAt, KeepsLineEndsOfLineFeedAlone) {
-    const std::string listing = Rec(0, 0, Ramp(8, 9)) + "\n" + std::string(kEndOfFileRecord) + "\n";
-    EXPECT_EQ(ListingAt(listing, 0x0101), Rec(0, 0x0101, Ramp(8, 9)) + "\n" + std::string(kEndOfFileRecord) + "\n");
+    const std::string listing = test::RecordLine(0, 0, Ramp(8, 9)) + "\n" + std::string(kEndOfFileRecord) + "\n";
+    EXPECT_EQ(ListingAt(listing, 0x0101),
+              test::RecordLine(0, 0x0101, Ramp(8, 9)) + "\n" + std::string(kEndOfFileRecord) + "\n");
 }
 
 TEST(ListingAt, RefusesWhatItCannotMove) {
@@ -85,9 +69,10 @@ TEST(ListingAt, RefusesWhatItCannotMove) {
         {"one past the last that fits", Listing(0), 0xFFD9,
          "The listing's 40 bytes from FFD9 would need addresses FFD9-10000, past the 64 KiB (0000-FFFF) that a "
          "record's address reaches: FFD8 is the highest start that fits"},
-        {"a record of another length", Rec(0, 0, Ramp(4, 1)) + "\r\n" + std::string(kEndOfFileRecord) + "\r\n", 16,
+        {"a record of another length",
+         test::RecordLine(0, 0, Ramp(4, 1)) + "\r\n" + std::string(kEndOfFileRecord) + "\r\n", 16,
          "line 1: only data records of 16 or 8 bytes and end-of-file records can be moved"},
-        {"an extended address", Rec(4, 0, {0, 1}) + "\r\n" + std::string(kEndOfFileRecord) + "\r\n", 16,
+        {"an extended address", test::RecordLine(4, 0, {0, 1}) + "\r\n" + std::string(kEndOfFileRecord) + "\r\n", 16,
          "line 1: only data records of 16 or 8 bytes and end-of-file records can be moved"},
     };
     for (const Row& row : rows) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hex/format.h"
+#include "support/hex_lines.h"
 
 namespace tavrik {
 namespace {
@@ -15,23 +16,6 @@ using Bytes = std::vector<std::uint8_t>;
 using Layout = std::vector<std::pair<std::uint32_t, Bytes>>;
 
 const std::string kEnd(kEndOfFileRecord);
-
-// A record line with the checksum worked out here from its bytes.
-std::string Rec(int type, int address, const Bytes& data) {
-    Bytes bytes = {static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
-                   static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>(type)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    int sum = 0;
-    for (std::uint8_t b : bytes) sum += b;
-    bytes.push_back(static_cast<std::uint8_t>(-sum & 0xFF));
-    std::string line = ":";
-    for (std::uint8_t b : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", b);
-        line += digits;
-    }
-    return line;
-}
 
 // n bytes counting up from first, so that misplaced bytes show.
 Bytes Ramp(int n, int first) {
@@ -91,38 +75,41 @@ TEST(ReadHex, RefusesADamagedFileAtItsFirstFault) {
          "line 1: a carriage return (0D) at column 18 is not a hex digit"},
         {"an odd number of digits", ":00000001F\n", "line 1: has an odd number of hex digits (9), each byte needs two"},
         {"too short for a record", ":000001FF\n", "line 1: has 8 hex digits, a record needs at least 10"},
-        {"a byte count larger than the data", Lines({":10" + Rec(0, 0, Ramp(15, 1)).substr(3), kEnd}),
+        {"a byte count larger than the data", Lines({":10" + test::RecordLine(0, 0, Ramp(15, 1)).substr(3), kEnd}),
          "line 1: the byte count says 16 data bytes, the line holds 15"},
         {"a line of a million digits", ":00000000" + std::string(1'000'000, '0') + "00\n",
          "line 1: the byte count says 0 data bytes, the line holds 500000"},
         {"a wrong checksum", Lines({good, ":0300300002337A1F", kEnd}),
          "line 2: checksum is 1F, the record's bytes need 1E"},
-        {"an unknown record type", Lines({Rec(0x06, 0, {}), kEnd}),
+        {"an unknown record type", Lines({test::RecordLine(0x06, 0, {}), kEnd}),
          "line 1: unknown record type 06 (types 00 to 05 are known)"},
-        {"an end-of-file record with data", Lines({Rec(0x01, 0, {0xAA})}),
+        {"an end-of-file record with data", Lines({test::RecordLine(0x01, 0, {0xAA})}),
          "line 1: an end-of-file record (type 01) must hold 0 data bytes, this one holds 1"},
-        {"an extended linear address of three bytes", Lines({Rec(0x04, 0, {0, 1, 2}), kEnd}),
+        {"an extended linear address of three bytes", Lines({test::RecordLine(0x04, 0, {0, 1, 2}), kEnd}),
          "line 1: an extended linear address record (type 04) must hold 2 data bytes, this one holds 3"},
-        {"a start linear address of two bytes", Lines({Rec(0x05, 0, {0, 0}), kEnd}),
+        {"a start linear address of two bytes", Lines({test::RecordLine(0x05, 0, {0, 0}), kEnd}),
          "line 1: a start linear address record (type 05) must hold 4 data bytes, this one holds 2"},
-        {"a record past 64 KiB", Lines({Rec(0, 0xFFF8, Ramp(16, 0)), kEnd}),
+        {"a record past 64 KiB", Lines({test::RecordLine(0, 0xFFF8, Ramp(16, 0)), kEnd}),
          "line 1: 16 data bytes from FFF8 run past FFFF, the end of the record's 64 KiB segment"},
-        {"a record past its extended segment", Lines({Rec(0x04, 0, {0, 2}), Rec(0, 0xFFFF, {1, 2}), kEnd}),
+        {"a record past its extended segment",
+         Lines({test::RecordLine(0x04, 0, {0, 2}), test::RecordLine(0, 0xFFFF, {1, 2}), kEnd}),
          "line 2: 2 data bytes from 2FFFF run past 2FFFF, the end of the record's 64 KiB segment"},
         {"an overlap reaching into a run of earlier records",
-         Lines({Rec(0, 0x0000, Ramp(8, 0)), Rec(0, 0x0008, Ramp(16, 0)), Rec(0, 0x0020, Ramp(4, 0)),
-                Rec(0, 0x0010, Ramp(16, 0)), kEnd}),
+         Lines({test::RecordLine(0, 0x0000, Ramp(8, 0)), test::RecordLine(0, 0x0008, Ramp(16, 0)),
+                test::RecordLine(0, 0x0020, Ramp(4, 0)), test::RecordLine(0, 0x0010, Ramp(16, 0)), kEnd}),
          "line 4: addresses 0010-001F overlap those of line 2 (0008-0017)"},
-        {"an overlap covering an earlier record", Lines({Rec(0, 0x0104, {1, 2}), Rec(0, 0x0100, Ramp(16, 0)), kEnd}),
+        {"an overlap covering an earlier record",
+         Lines({test::RecordLine(0, 0x0104, {1, 2}), test::RecordLine(0, 0x0100, Ramp(16, 0)), kEnd}),
          "line 2: addresses 0100-010F overlap those of line 1 (0104-0105)"},
         {"the same addresses by segment and by linear base",
-         Lines({Rec(0x02, 0, {0x10, 0x00}), Rec(0, 0, Ramp(4, 0)), Rec(0x04, 0, {0, 1}), Rec(0, 2, Ramp(4, 0)), kEnd}),
+         Lines({test::RecordLine(0x02, 0, {0x10, 0x00}), test::RecordLine(0, 0, Ramp(4, 0)),
+                test::RecordLine(0x04, 0, {0, 1}), test::RecordLine(0, 2, Ramp(4, 0)), kEnd}),
          "line 4: addresses 10002-10005 overlap those of line 2 (10000-10003)"},
         {"an overlap before a later damaged line",
-         Lines({Rec(0, 0, Ramp(4, 0)), Rec(0, 2, Ramp(4, 0)), ":0300300002337A1F", kEnd}),
+         Lines({test::RecordLine(0, 0, Ramp(4, 0)), test::RecordLine(0, 2, Ramp(4, 0)), ":0300300002337A1F", kEnd}),
          "line 2: addresses 0002-0005 overlap those of line 1 (0000-0003)"},
         {"no end-of-file record", Lines({good}), "line 1: the file ends without an end-of-file record (:00000001FF)"},
-        {"data after the last end-of-file record", Lines({kEnd, good, Rec(0, 0x40, {1})}),
+        {"data after the last end-of-file record", Lines({kEnd, good, test::RecordLine(0, 0x40, {1})}),
          "line 3: the file ends without an end-of-file record (:00000001FF)"},
         {"an empty file", "", "line 1: the file holds no records"},
         {"only line breaks", "\r\n\n\r\n", "line 1: the file holds no records"},
@@ -158,7 +145,7 @@ TEST(ReadHex, HoldsEachRecordTypeToItsAddressFieldRule) {
     for (const Row& row : rows) {
         for (const int address : {0x0000, 0x0001, 0x0100, 0xFFFF}) {
             SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(address));
-            const std::string text = Lines({Rec(row.type, address, row.data), kEnd});
+            const std::string text = Lines({test::RecordLine(row.type, address, row.data), kEnd});
             const bool refused = !row.refusal.empty() && address != 0;
             char field[5];
             std::snprintf(field, sizeof field, "%04X", address);
@@ -179,8 +166,9 @@ TEST(ReadHex, MergesTouchingRecordsWhateverTheirOrderInTheFile) {
     const Bytes a = Ramp(4, 0x10), b = Ramp(16, 0x20), c = Ramp(2, 0x40), d = Ramp(2, 0x50), e = Ramp(1, 0x60),
                 f = Ramp(2, 0x70), g = Ramp(2, 0x80);
     const HexFile file =
-        ReadHex(Lines({Rec(0, 0x0010, a), Rec(0, 0x0000, b), Rec(0, 0x0100, c), Rec(0, 0x0050, {}), Rec(0, 0x00FE, d),
-                       Rec(0, 0x0014, e), Rec(0, 0x0104, f), Rec(0, 0x0102, g), kEnd}));
+        ReadHex(Lines({test::RecordLine(0, 0x0010, a), test::RecordLine(0, 0x0000, b), test::RecordLine(0, 0x0100, c),
+                       test::RecordLine(0, 0x0050, {}), test::RecordLine(0, 0x00FE, d), test::RecordLine(0, 0x0014, e),
+                       test::RecordLine(0, 0x0104, f), test::RecordLine(0, 0x0102, g), kEnd}));
     ASSERT_EQ(file.Batches.size(), 1u);
     EXPECT_EQ(LayoutOf(file.Batches[0]), (Layout{{0x0000, Join(b, a, e)}, {0x00FE, Join(d, c, g, f)}}));
     EXPECT_EQ(file.Batches[0].DataRecords, 8) << "the empty record counts too";
@@ -189,16 +177,16 @@ TEST(ReadHex, MergesTouchingRecordsWhateverTheirOrderInTheFile) {
 TEST(ReadHex, PlacesDataAfterExtendedAddressesAndStartsEachBatchFromZero) {
     const Bytes a = Ramp(16, 0x10), b = Ramp(4, 0x30), c = Ramp(8, 0x40), d = Ramp(2, 0x50);
     const HexFile file = ReadHex(Lines({
-        Rec(0x04, 0, {0x00, 0x01}),
-        Rec(0, 0xFFF0, a),  // up to the very end of its 64 KiB
-        Rec(0x02, 0, {0x20, 0x00}),
-        Rec(0, 0x0000, b),  // 20000, touching the data before
-        Rec(0x03, 0, {0x12, 0x34, 0x56, 0x78}),
-        Rec(0x05, 0, {0, 0, 1, 0}),
-        Rec(0x04, 0, {0xFF, 0xFF}),
-        Rec(0, 0xFFF8, c),  // the top of the 32-bit space
+        test::RecordLine(0x04, 0, {0x00, 0x01}),
+        test::RecordLine(0, 0xFFF0, a),  // up to the very end of its 64 KiB
+        test::RecordLine(0x02, 0, {0x20, 0x00}),
+        test::RecordLine(0, 0x0000, b),  // 20000, touching the data before
+        test::RecordLine(0x03, 0, {0x12, 0x34, 0x56, 0x78}),
+        test::RecordLine(0x05, 0, {0, 0, 1, 0}),
+        test::RecordLine(0x04, 0, {0xFF, 0xFF}),
+        test::RecordLine(0, 0xFFF8, c),  // the top of the 32-bit space
         kEnd,
-        Rec(0, 0x0000, d),
+        test::RecordLine(0, 0x0000, d),
         kEnd,
     }));
     EXPECT_EQ(file.Records, 11);
@@ -210,8 +198,8 @@ TEST(ReadHex, PlacesDataAfterExtendedAddressesAndStartsEachBatchFromZero) {
 
 TEST(ReadHex, TakesEmptyBatchesAndTheSameAddressesInDifferentBatches) {
     const Bytes a = Ramp(4, 0x10), b = Ramp(4, 0x20);
-    const HexFile file = ReadHex(kEnd + "\r\n" + kEnd + "\r\n" + Rec(0, 0, a) + "\r\n" + kEnd + "\r\n" + Rec(0, 2, b) +
-                                 "\r\n" + kEnd + "\r\n");
+    const HexFile file = ReadHex(kEnd + "\r\n" + kEnd + "\r\n" + test::RecordLine(0, 0, a) + "\r\n" + kEnd + "\r\n" +
+                                 test::RecordLine(0, 2, b) + "\r\n" + kEnd + "\r\n");
     ASSERT_EQ(file.Batches.size(), 4u);
     for (const int line : {1, 2}) {
         SCOPED_TRACE(line);
@@ -232,7 +220,7 @@ TEST(ReadHex, JoinsTheWholeAddressRangeFromSingleBytesInTwoDescendingPasses) {
         for (int address = 0xFFFE + odd; address >= 0; address -= 2) {
             const auto value = static_cast<std::uint8_t>(address * 7 + (address >> 8));
             expected[static_cast<std::size_t>(address)] = value;
-            lines.push_back(Rec(0, address, {value}));
+            lines.push_back(test::RecordLine(0, address, {value}));
         }
     lines.push_back(kEnd);
     const HexFile file = ReadHex(Lines(lines));

@@ -119,7 +119,7 @@ DotBits PictureRoad::Prepare(const PrepareChoices& choices, const std::string& p
     const PrepareChoices shown = WithMethodShown(working, choices);
     commandLine = PrepareCommandLine(picture, bitmap, shown);
     method = shown.Halftone.Method;
-    return PreparedDots(working, choices);
+    return PreparedDots(working, shown);  // the same dots, the pick not made again
 }
 
 }  // namespace tavrik

@@ -21,8 +21,8 @@ bool LooksLikeDrawing(const GreyPicture& picture) {
     GreyCounts counts{};
     for (const std::uint8_t grey : picture.Pixels) ++counts[grey];
     const ToneRange tones = TonesOf(counts);
-    const double reach = (tones.Light - tones.Dark) * kNear;
     if (tones.Light - tones.Dark < 255.0 / kMostStretch) return false;  // no two tones to keep apart
+    const double reach = (tones.Light - tones.Dark) * kNear;
     std::int64_t near = 0, total = 0;
     for (std::size_t grey = 0; grey < counts.size(); ++grey) {
         total += counts[grey];

@@ -339,7 +339,9 @@ void PrepareWindow::SaveBitmap() {
 }
 
 void PrepareWindow::ShowChoices() {
-    dots_ = PreparedDots(working_, choices_);
+    // The pick made once: the shown choices give the same dots without it.
+    const PrepareChoices shown = WithMethodShown(working_, choices_);
+    dots_ = PreparedDots(working_, shown);
     result_->Show(dots_);
     Quietly(framing_->button(static_cast<int>(choices_.Frame)), [](QAbstractButton* b) { b->setChecked(true); });
     Quietly(zoom_, [&](QSpinBox* s) { s->setValue(choices_.ZoomPercent); });
@@ -351,7 +353,6 @@ void PrepareWindow::ShowChoices() {
     contrastValue_->setText(QString::number(choices_.Contrast));
     Quietly(threshold_, [&](QSlider* s) { s->setValue(choices_.Halftone.ThresholdPercent); });
     thresholdValue_->setText(QString::number(choices_.Halftone.ThresholdPercent) + " %");
-    const PrepareChoices shown = WithMethodShown(working_, choices_);
     Quietly(dither_, [&](QComboBox* c) {
         c->setItemText(0, "Automatic: " + c->itemText(static_cast<int>(shown.Halftone.Method) + 1));
         c->setCurrentIndex(choices_.PickMethod ? 0 : static_cast<int>(choices_.Halftone.Method) + 1);
