@@ -7,7 +7,7 @@
 #include "app/tavrik.h"
 #include "cli/convert.h"
 #include "cli/text_report.h"
-#include "cli/transliteration.h"
+#include "text/transliteration.h"
 #include "support/temp_dir.h"
 #include "text/text_listing.h"
 #include "text/text_warnings.h"

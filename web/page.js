@@ -110,7 +110,7 @@ async function openByExtension(file) {
   const bound = limits.readBytes[ext];
   if (file.size <= bound || ext === '.bmp')
     core.FS.writeFile(file.name, new Uint8Array(await file.slice(0, bound + 1).arrayBuffer()));
-  show(page.open(file.name, $('as-is').checked, file.size));
+  show(page.open(file.name, $('as-is').checked, $('transliterate').checked, file.size));
   if (view.kind === 'text') {
     $('text-name').textContent = view.name;
     $('text').value = view.text;

@@ -37,6 +37,7 @@
 #include "preview/text_preview.h"
 #include "text/text_scan.h"
 #include "text/text_warnings.h"
+#include "text/transliteration.h"
 #include "toolkit/bmp.h"
 #include "toolkit/charset.h"
 #include "toolkit/errors.h"
@@ -152,8 +153,9 @@ public:
     // its extension says: a bitmap or a text as the form's Open takes them, a
     // listing as check and preview read it. It is removed again once read. A
     // bitmap is written as far as its reader reads; a text or a listing of
-    // more than `size` bytes is not read here.
-    val Open(const std::string& name, bool asIs, double size) {
+    // more than `size` bytes is not read here. `asIs` and `transliterate` are
+    // tavrik-cli's --as-is for a bitmap and --transliterate for a text.
+    val Open(const std::string& name, bool asIs, bool transliterate, double size) {
         Begin(name);
         const std::string ext = ExtractFileExt(name);
         if (ext != ".bmp" && size > static_cast<double>(kMostFileBytes)) {
@@ -166,7 +168,7 @@ public:
             return View();
         }
         if (ext == ".bmp") OpenBitmap(name, asIs);
-        if (ext == ".txt") OpenText(name);
+        if (ext == ".txt") OpenText(name, transliterate);
         if (ext == ".hex") OpenListing(name);
         ::unlink(name.c_str());
         return View();
@@ -216,6 +218,7 @@ public:
     // What the user typed into the text pane, as the window copies it there.
     val TypeText(const std::string& utf8) {
         form_.RichEdit1.SetText(FromUtf8(utf8));
+        unfolded_.clear();  // what is typed is placed as it stands in the pane
         WarnOfText();
         return View();
     }
@@ -274,7 +277,7 @@ public:
         const std::string picture = opened_;
         std::ostringstream err;
         if (StepRunner(kProgram, err).Run(bitmap, [&] { ReplaceFile(bitmap, PreparedBitmapFile(dots_)); })) {
-            Open(bitmap, false, 0);
+            Open(bitmap, false, false, 0);
             if (form_.Button1.Enabled) Add();
         } else {
             message_ = err.str();
@@ -327,17 +330,25 @@ private:
         message_ = err.str();
     }
 
-    // As tavrik-cli text opens a text: only its head in the pane.
-    void OpenText(const std::string& name) {
+    // As tavrik-cli text opens a text: only its head in the pane, folded as
+    // if typed there with --transliterate, its head measured in what is left.
+    void OpenText(const std::string& name, bool transliterate) {
         std::ostringstream err;
         head_ = {};
+        unfolded_.clear();
+        TRichEdit& pane = form_.RichEdit1;
         if (StepRunner(kProgram, err).Run(name, [&] {
                 form_.OpenText(name, [&] {
-                    head_ = LoadTextHead(ExpandFileName(name));
-                    form_.RichEdit1.LoadText(std::move(head_.Text));
+                    head_ = LoadTextHead(ExpandFileName(name), transliterate ? KeptByFolding : nullptr);
+                    pane.LoadText(std::move(head_.Text));
                 });
-            }))
+            })) {
+            if (transliterate) {
+                unfolded_ = pane.Text();
+                pane.SetText(FoldMarks(unfolded_));
+            }
             WarnOfText();
+        }
         message_ = err.str();
     }
 
@@ -349,7 +360,7 @@ private:
         const auto placeOf = [&](int position) {
             const auto at = static_cast<std::size_t>(position);
             if (!head_.Whole && at >= pane.Text().size()) return head_.LeftOutPlace;
-            return PlaceOf(pane.Text(), at);
+            return unfolded_.empty() ? PlaceOf(pane.Text(), at) : PlaceOf(unfolded_, OriginOf(unfolded_, at));
         };
         warnings_ = warnings.Any() ? TextWarningLines(opened_, warnings, placeOf, false) : "";
     }
@@ -421,6 +432,7 @@ private:
     std::string message_;   // the last step's refusal or error, as tavrik-cli prints it
     std::string warnings_;  // what tavrik-cli warns of the file open
     TextHead head_;
+    std::u32string unfolded_;         // the text before --transliterate folded it, where warnings are placed
     std::vector<std::string> added_;  // the bitmaps added, in order
     std::string saved_;               // the listing SAVE wrote last
     std::string savedName_;

@@ -9,7 +9,7 @@
 #include "cli/depfile.h"
 #include "cli/text_head.h"
 #include "cli/text_report.h"
-#include "cli/transliteration.h"
+#include "text/transliteration.h"
 #include "command/exit_status.h"
 #include "command/output_among_inputs.h"
 #include "command/standard_streams.h"

@@ -7,7 +7,7 @@
 #include "cli/png_file.h"
 #include "cli/terminal_width.h"
 #include "cli/text_report.h"
-#include "cli/transliteration.h"
+#include "text/transliteration.h"
 #include "command/output_among_inputs.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"

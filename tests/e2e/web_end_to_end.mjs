@@ -519,6 +519,28 @@ test('a text larger than the pane reads is read as far as tavrik-cli text reads 
   assert.deepEqual((await download('SAVE')).bytes, cli.output('text.hex'));
 });
 
+test('--transliterate folds a text as tavrik-cli text --transliterate does, its warnings placed in the text as it was', async () => {
+  const marks = [];
+  for (let i = 0; i < 60000; ++i) marks.push(`riadok ${i}: e\u0301\u0301 \u010Dak\u00E1`);
+  const texts = [
+    file('accents.txt', '\u010Cak\u00E1 n\u00E1s e\u0301\u0308 \u00B0 \u0165a\u017Ek\u00E1\r\n\u00DF {x}\r\n'),
+    file('long-marks.txt', marks.join('\r\n')),  // its head measured in what folding leaves
+  ];
+  await load();
+  await page.click('#transliterate');
+  for (const source of texts) {
+    await choose(source);
+    const cli = runCli(['text', '--transliterate'], [source]);
+    assert.equal(await text('#warnings'), cli.stderr, source);
+    assert.notEqual(cli.stderr, runCli(['text'], [source]).stderr, source);
+    assert.deepEqual((await download('SAVE')).bytes, cli.output('text.hex'), source);
+  }
+  assert.match(await value('#text'), /^riadok 0: e cak/);
+  await load();  // unchecked, and the form's code before the first character as a new run has it
+  await choose(texts[0]);
+  assert.equal(await text('#warnings'), runCli(['text'], [texts[0]]).stderr, 'unchecked, the text as it is');
+});
+
 test('listings dropped on the page are checked and shown as check and preview do', async () => {
   const bitmaps = [file('one.bmp', oneBitBitmap(7)), file('two.bmp', oneBitBitmap(8))];
   const listing = file('pair.hex', runCli(['image', '-o', 'pair.hex'], bitmaps).output('pair.hex'));

@@ -9,7 +9,8 @@ namespace tavrik {
 // The text with letters' accents and other marks taken off ("Čaká" becomes
 // "Caka"), by Unicode's canonical decomposition with the marks stripped; a
 // combining mark of its own goes, and a character that does not come down to
-// one other character stays as it is. Line breaks are untouched.
+// one other character stays as it is. Line breaks are untouched. The same
+// on every build: the tables are utf8proc's, written out when it changes.
 std::u32string FoldMarks(std::u32string_view text);
 
 // Whether FoldMarks keeps a character, as itself or another.
