@@ -6,7 +6,8 @@ For each kind a small picture made by libvips has its header made to claim a
 square of side S, and S is bisected to the largest that prepare does not refuse
 from its header; then a real picture of that size (smooth noise, as a photo's
 detail) is made and read, and the CPU time (user + system of the whole process
-tree) and peak resident memory printed, beside the third of the 10 s backstop
+tree) and peak resident memory printed (a loader that allocates a whole frame
+first is held to the memory backstop rather than the header's limits), beside the third of the 10 s backstop
 that a header's claim may come to.
 
 Usage: bench/format_limits.py [BUILD_DIR] [KIND ...]
@@ -24,7 +25,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ARGS = sys.argv[1:]
 BUILD = ARGS.pop(0) if ARGS and os.path.isdir(ARGS[0]) else os.path.join(ROOT, "build", "default")
 CLI = os.path.join(BUILD, "tavrik-cli")
-REFUSED_BY_HEADER = ("a picture may take at most", "a picture may have at most", "a picture may hold at most")
+# Refusals of a size: the header's limits, the memory backstop (a loader may
+# allocate a whole frame before reading a pixel) and libheif's own limit.
+REFUSED_BY_SIZE = ("a picture may take at most", "a picture may have at most", "a picture may hold at most",
+                   "it needs more than", "exceeds the maximum image size")
 
 
 def patch_png(data, side):
@@ -46,7 +50,11 @@ def patch_jpeg(data, side):
 
 def patch_webp(data, side):
     at = data.index(b"\x9d\x01\x2a")  # a lossy key frame's start code, its size after it
-    return data[:at + 3] + struct.pack("<HH", side, side) + data[at + 7:]
+    data = data[:at + 3] + struct.pack("<HH", side, side) + data[at + 7:]
+    if b"VP8X" in data[:16]:  # the extended form's canvas, each side less one in 24 bits
+        canvas = (side - 1).to_bytes(3, "little") * 2
+        data = data[:24] + canvas + data[30:]
+    return data
 
 
 def patch_tiff(data, side):
@@ -132,19 +140,19 @@ def prepare(picture, work):
     return child.returncode, open(err).read(), usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
 
 
-def refused_by_header(path, work):
-    return any(words in prepare(path, work)[1] for words in REFUSED_BY_HEADER)
+def refused_by_size(path, work):
+    return any(words in prepare(path, work)[1] for words in REFUSED_BY_SIZE)
 
 
 def largest_side(small, patch, work):
-    """The largest square side the header limits let through, by bisection."""
+    """The largest square side not refused for its size, by bisection on the claim alone."""
     data = open(small, "rb").read()
     probe = os.path.join(work, "probe" + os.path.splitext(small)[1])
     low, high = 1000, 60000 if patch is not patch_webp else 16383
     while low < high:
         side = (low + high + 1) // 2
         open(probe, "wb").write(patch(data, side))
-        if refused_by_header(probe, work):
+        if refused_by_size(probe, work):
             high = side - 1
         else:
             low = side
