@@ -1,4 +1,4 @@
-#include "cli/text_head.h"
+#include "conversion/text_head.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "app/tavrik.h"
 #include "cli/convert.h"
-#include "cli/text_report.h"
 #include "cli/transliteration.h"
+#include "conversion/text_report.h"
 #include "support/temp_dir.h"
 #include "text/text_listing.h"
 #include "text/text_warnings.h"

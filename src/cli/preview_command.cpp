@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli/listing_file.h"
 #include "cli/png_file.h"
 #include "cli/terminal_width.h"
-#include "cli/text_report.h"
 #include "cli/transliteration.h"
 #include "command/output_among_inputs.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
+#include "conversion/listing_file.h"
+#include "conversion/text_report.h"
 #include "hex/listed_images.h"
 #include "preview/bitmap_fit.h"
 #include "preview/display_picture.h"

@@ -1,4 +1,4 @@
-#include "picture_size.h"
+#include "toolkit/picture_size.h"
 
 #include <algorithm>
 #include <span>
