@@ -1,4 +1,4 @@
-#include "cli/text_head.h"
+#include "conversion/text_head.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 #include "app/tavrik.h"
 #include "cli/convert.h"
-#include "cli/text_report.h"
-#include "text/transliteration.h"
+#include "conversion/text_report.h"
 #include "support/temp_dir.h"
 #include "text/text_listing.h"
 #include "text/text_warnings.h"
+#include "text/transliteration.h"
 
 namespace tavrik {
 namespace {

@@ -6,11 +6,11 @@
 #include "command/prepare_choices.h"
 #include "picture/framing.h"
 #include "picture/grey_picture.h"
+#include "picture/picture_limits.h"
 #include "picture/rgba_grey.h"
-#include "picture_size.h"
-#include "prepare/picture_limits.h"
 #include "toolkit/bmp.h"
 #include "toolkit/picture_format.h"
+#include "toolkit/picture_size.h"
 
 namespace tavrik {
 namespace {

@@ -14,23 +14,22 @@
 #include <vector>
 
 #include "app/tavrik.h"
-#include "cli/check.h"
-#include "cli/listing_file.h"
-#include "cli/output_forms.h"
-#include "cli/text_head.h"
-#include "cli/text_report.h"
 #include "command/prepare_choices.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
+#include "conversion/bitmap_opening.h"
+#include "conversion/check.h"
+#include "conversion/listing_file.h"
+#include "conversion/output_forms.h"
+#include "conversion/text_head.h"
+#include "conversion/text_report.h"
 #include "display/geometry.h"
 #include "hex/format.h"
 #include "hex/listed_images.h"
 #include "hex/reader.h"
+#include "picture/picture_limits.h"
 #include "picture/prepared_bitmap.h"
 #include "picture_road.h"
-#include "picture_size.h"
-#include "prepare/picture_limits.h"
-#include "preview/bitmap_fit.h"
 #include "preview/display_picture.h"
 #include "preview/dot_raster.h"
 #include "preview/image_panels.h"
@@ -41,6 +40,7 @@
 #include "toolkit/bmp.h"
 #include "toolkit/charset.h"
 #include "toolkit/errors.h"
+#include "toolkit/picture_size.h"
 #include "toolkit/runtime.h"
 #include "toolkit/safe_file.h"
 
@@ -308,25 +308,9 @@ private:
     void OpenBitmap(const std::string& name, bool asIs) {
         std::ostringstream err;
         StepRunner steps(kProgram, err);
-        std::optional<FileSnapshot> bytes;
-        bool opened = steps.Run(name, [&] { bytes.emplace(name, kMaxBmpFileBytes); });
-        form_.OpenDialog1.Chooser = [name](const TOpenDialog&) { return name; };
-        opened = opened && steps.Run(name, [&] {
-            try {
-                ReadingAPicture(name, [this] { form_.open1Click(); });
-            } catch (const Exception&) {
-                if (asIs) throw;
-                form_.Image1.Picture = TPicture();
-                RefuseMisread(name, FitOfBitmap(name));
-                throw;
-            }
-        });
-        bool inverted = false;
-        opened = opened && (asIs || steps.Run(name, [&] {
-                     inverted = RefuseMisread(name, FitOf(form_.Image1.Picture.Graphic(), bytes->Bytes().size()));
-                 }));
-        if (!opened) form_.Button1.Enabled = false;  // as image refuses it
-        if (inverted) warnings_ = OneLine(name + ": warning: " + ShownInvertedWords(name)) + "\n";
+        const BitmapOpening opening = OpenCheckedBitmap(form_, steps, name, asIs);
+        if (!opening.Opened) form_.Button1.Enabled = false;  // as image refuses it
+        if (opening.ShownInverted) warnings_ = ShownInvertedWarning(name);
         message_ = err.str();
     }
 

@@ -7,14 +7,14 @@
 #include "app/tavrik.h"
 #include "bitmap/image_listing.h"
 #include "cli/depfile.h"
-#include "cli/text_head.h"
-#include "cli/text_report.h"
-#include "text/transliteration.h"
 #include "command/exit_status.h"
 #include "command/output_among_inputs.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
+#include "conversion/bitmap_opening.h"
+#include "conversion/text_head.h"
+#include "conversion/text_report.h"
 #include "display/geometry.h"
 #include "hex/format.h"
 #include "hex/listed_images.h"
@@ -24,7 +24,7 @@
 #include "text/text_listing.h"
 #include "text/text_scan.h"
 #include "text/text_warnings.h"
-#include "toolkit/bmp.h"
+#include "text/transliteration.h"
 #include "toolkit/runtime.h"
 #include "toolkit/safe_file.h"
 
@@ -39,21 +39,12 @@ public:
 
     bool Run(const std::string& file, const std::function<void()>& step) { return steps_.Run(file, step); }
 
-    // Opens `file` through the form's own Open command, as if chosen in the
-    // dialog. Where it fails, `failed` may raise a better reason first.
-    bool OpenBitmap(const std::string& file, const std::function<void()>& failed) {
-        if (ExtractFileExt(file) != ".bmp") {
-            const std::string picture = NotABitmap(file);
-            return Refuse(file, picture.empty() ? WrongExtension("bitmap", ".bmp") : picture);
-        }
-        return Open(file, [&] {
-            try {
-                ReadingAPicture(file, [this] { form_.open1Click(); });
-            } catch (const Exception&) {
-                if (failed) failed();
-                throw;
-            }
-        });
+    // Whether Open takes `file` for a bitmap, by its extension; else it is
+    // refused, a picture of another format with how to mend it.
+    bool IsBitmapName(const std::string& file) {
+        if (ExtractFileExt(file) == ".bmp") return true;
+        const std::string picture = NotABitmap(file);
+        return Refuse(file, picture.empty() ? WrongExtension("bitmap", ".bmp") : picture);
     }
     // Opens a text as the form's Open does, with only the text's head in the
     // pane; what SAVE needs of the rest is left in `head`.
@@ -68,6 +59,7 @@ public:
     }
 
     TTavrik& Form() { return form_; }
+    StepRunner& Steps() { return steps_; }
 
 private:
     static std::string WrongExtension(const char* kind, const char* ext) {
@@ -76,10 +68,6 @@ private:
     bool Refuse(const std::string& file, const std::string& why) {
         steps_.Fail(file, "Cannot convert \"" + file + "\": " + why);
         return false;
-    }
-    bool Open(const std::string& file, const std::function<void()>& open) {
-        form_.OpenDialog1.Chooser = [file](const TOpenDialog&) { return file; };
-        return Run(file, open);
     }
 
     StepRunner steps_;
@@ -95,31 +83,14 @@ std::string DefaultName(OutputForm form, const char* stem) {
     return std::string(stem) + ".hex";
 }
 
-// Opens a bitmap and adds it, as Open and ADD do. It is read once: the check
-// and Open see the same bytes, and nothing is written before the last bitmap
-// is in. --as-is takes the bytes as they are meant, without a word.
+// Opens a bitmap and adds it, as Open and ADD do; nothing is written before
+// the last bitmap is in. --as-is takes the bytes as they are meant, without a word.
 bool AddBitmap(Driver& driver, const ConvertRequest& request, const std::string& file, std::ostream& err) {
-    TTavrik& form = driver.Form();
-    std::optional<FileSnapshot> bytes;
-    if (ExtractFileExt(file) == ".bmp" &&  // Open names a wrong extension
-        !driver.Run(file, [&] { bytes.emplace(file, kMaxBmpFileBytes); }))
-        return false;
-    const bool check = bytes && !request.AsIs;
-    // Where Open fails, a misread is the better reason to give: its check then
-    // reads the bytes again, in place of the picture Open may have left, so
-    // that no two pictures are held at once; else it takes that picture.
-    const auto refuseMisread = [&] {
-        form.Image1.Picture = TPicture();
-        RefuseMisread(file, FitOfBitmap(file));
-    };
-    if (!driver.OpenBitmap(file, check ? refuseMisread : std::function<void()>())) return false;
-    bool inverted = false;
-    if (check && !driver.Run(file, [&] {
-            inverted = RefuseMisread(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
-        }))
-        return false;
-    if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
-    return driver.Run(file, [&] { form.Button1Click(); });
+    if (!driver.IsBitmapName(file)) return false;
+    const BitmapOpening opening = OpenCheckedBitmap(driver.Form(), driver.Steps(), file, request.AsIs);
+    if (!opening.Opened) return false;
+    if (opening.ShownInverted) err << ShownInvertedWarning(file);
+    return driver.Run(file, [&] { driver.Form().Button1Click(); });
 }
 
 // The file the conversion writes: under -o, the form's own name for a listing,

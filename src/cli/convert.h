@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/output_forms.h"
 #include "command/exit_status.h"
+#include "conversion/output_forms.h"
 
 namespace tavrik {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/check.h"
 #include "cli/convert.h"
 #include "cli/prepare_program.h"
 #include "cli/preview_command.h"
@@ -18,6 +17,7 @@
 #include "command/tavrik_cli_interface.h"
 #include "command/usage_error.h"
 #include "command/usage_text.h"
+#include "conversion/check.h"
 
 namespace {
 

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli/listing_file.h"
 #include "cli/png_file.h"
 #include "cli/terminal_width.h"
-#include "cli/text_report.h"
-#include "text/transliteration.h"
 #include "command/output_among_inputs.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
+#include "conversion/listing_file.h"
+#include "conversion/text_report.h"
 #include "hex/listed_images.h"
 #include "preview/bitmap_fit.h"
 #include "preview/display_picture.h"
@@ -20,6 +19,7 @@
 #include "preview/terminal_view.h"
 #include "preview/text_preview.h"
 #include "text/text_scan.h"
+#include "text/transliteration.h"
 #include "toolkit/bmp.h"
 #include "toolkit/errors.h"
 #include "toolkit/richedit.h"

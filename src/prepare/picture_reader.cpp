@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "picture/picture_limits.h"
 #include "picture/resample.h"
 #include "prepare/frame_structure.h"
-#include "prepare/picture_limits.h"
 #include "toolkit/bmp.h"
 #include "toolkit/errors.h"
 #include "toolkit/file_descriptor.h"

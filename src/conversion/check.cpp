@@ -1,11 +1,11 @@
-#include "cli/check.h"
+#include "conversion/check.h"
 
 #include <optional>
 
-#include "cli/listing_file.h"
 #include "command/standard_streams.h"
 #include "command/step_runner.h"
 #include "command/terminal_text.h"
+#include "conversion/listing_file.h"
 #include "display/geometry.h"
 #include "hex/listed_images.h"
 #include "text/text_listing.h"

@@ -1,4 +1,4 @@
-#include "cli/text_head.h"
+#include "conversion/text_head.h"
 
 #include <algorithm>
 #include <cstdint>

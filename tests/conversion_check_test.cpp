@@ -1,4 +1,4 @@
-#include "cli/check.h"
+#include "conversion/check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "picture_size.h"
+#include "toolkit/picture_size.h"
 
 #include <algorithm>
 #include <span>
@@ -126,6 +126,14 @@ std::optional<std::size_t> ChildBoxesAt(std::string_view type) {
     return std::nullopt;
 }
 
+// Where a track header's width lies in its body, by its version: past the
+// version and flags, its times, track and duration, and what follows them up
+// to the width and height, 16.16 fixed point each.
+std::size_t TrackWidthAt(std::string_view body) { return !body.empty() && body[0] == 1 ? 88 : 76; }
+
+// Width by height, in floating point: each may be 2^32 - 1.
+double Area(const ClaimedSize& size) { return static_cast<double>(size.Width) * static_cast<double>(size.Height); }
+
 // The largest size the boxes hold: each image spatial extent ("ispe") of the
 // items in meta, the primary picture's among them, whose tiles and thumbnails
 // are smaller; and of an image sequence each track's header ("tkhd", 16.16
@@ -134,20 +142,26 @@ std::optional<ClaimedSize> AvifSize(std::string_view boxes, int depth = 0) {
     constexpr int kDeepest = 7;  // moov, trak, mdia, minf, stbl, stsd, av01
     std::optional<ClaimedSize> largest;
     for (std::size_t at = 0; at + 8 <= boxes.size();) {
-        const std::size_t size = BigEndian(boxes, at, 4);
+        std::uint64_t size = BigEndian(boxes, at, 4);
         const std::string_view type = boxes.substr(at + 4, 4);
+        std::size_t header = 8;
+        if (size == 1 && at + 16 <= boxes.size()) {  // its size in the 64 bits after its type
+            size = std::uint64_t{BigEndian(boxes, at + 8, 4)} << 32 | BigEndian(boxes, at + 12, 4);
+            header = 16;
+        }
         // A size past the first bytes is cut to them, before it is added, since size_t may be 32 bits.
-        const std::size_t end =
-            size == 0 || size > boxes.size() - at ? boxes.size() : at + std::max<std::size_t>(size, 8);
-        const std::string_view body = boxes.substr(at + 8, end - at - 8);
+        const std::size_t end = size == 0 || size > boxes.size() - at
+                                    ? boxes.size()
+                                    : at + std::max(static_cast<std::size_t>(size), header);
+        const std::string_view body = boxes.substr(at + header, end - at - header);
         std::optional<ClaimedSize> found;
         if (type == "ispe" && body.size() >= 12) found = ClaimedSize{BigEndian(body, 4, 4), BigEndian(body, 8, 4)};
-        if (type == "tkhd" && body.size() >= 84)
-            found = ClaimedSize{BigEndian(body, body.size() - 8, 2), BigEndian(body, body.size() - 4, 2)};
+        if (const std::size_t width = TrackWidthAt(body); type == "tkhd" && body.size() >= width + 8)
+            found = ClaimedSize{BigEndian(body, width, 2), BigEndian(body, width + 4, 2)};
         if (type == "av01" && body.size() >= 28) found = ClaimedSize{BigEndian(body, 24, 2), BigEndian(body, 26, 2)};
         if (const auto children = ChildBoxesAt(type); children && depth < kDeepest)
             found = AvifSize(body.substr(std::min(*children, body.size())), depth + 1);
-        if (found && (!largest || found->Width * found->Height > largest->Width * largest->Height)) largest = found;
+        if (found && (!largest || Area(*found) > Area(*largest))) largest = found;
         if (size == 0) break;
         at = end;
     }

@@ -1,4 +1,4 @@
-#include "prepare/picture_limits.h"
+#include "picture/picture_limits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cli/listing_file.h"
+#include "conversion/listing_file.h"
 
 #include "command/standard_streams.h"
 #include "toolkit/runtime.h"

@@ -1,4 +1,4 @@
-#include "cli/output_forms.h"
+#include "conversion/output_forms.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "cli/text_report.h"
+#include "conversion/text_report.h"
 
 #include <algorithm>
 #include <utility>
