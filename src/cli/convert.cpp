@@ -118,7 +118,7 @@ bool AddBitmap(Driver& driver, const ConvertRequest& request, const std::string&
             inverted = RefuseMisread(file, FitOf(form.Image1.Picture.Graphic(), bytes->Bytes().size()));
         }))
         return false;
-    if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) << "\n";
+    if (inverted) err << OneLine(file + ": warning: " + ShownInvertedWords(file)) + "\n";  // one write, whole
     return driver.Run(file, [&] { form.Button1Click(); });
 }
 
