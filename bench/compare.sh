@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Times whole processes with hyperfine: tavrik-cli against objcopy and srec_cat
 # making Intel HEX of the same bytes (one bitmap, the 46 bitmaps one listing
-# holds, a text), and against a process that does nothing
+# holds, a text, one bitmap whose palette earns a warning), optionally a second
+# tavrik-cli beside it (the one the Debian package installs, which is linked
+# otherwise), and against a process that does nothing
 # (`true`) as the floor; and tavrik-cli prepare against ImageMagick bringing a
 # 12-megapixel photo to the display, with the peak memory of each (GNU time); and tavrik-cli prepare --frames on
 # an animation of 46 frames of 800 x 600 and on its first 10, against Pillow taking every frame of the 46 to the
 # display's size, which shows whether a frame costs the same at any count. The commands are run in rounds, each round in a new
 # order, so that a slow spell of the machine falls on all of them alike; the
-# table gives medians over all rounds.
+# table gives medians over all rounds, of the wall time and of the CPU time
+# (user + system, a round's mean as hyperfine gives it).
 #
-# Usage: bench/compare.sh [BUILD_DIR] [ROUNDS]
+# Usage: bench/compare.sh [BUILD_DIR] [ROUNDS] [OTHER_TAVRIK_CLI]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 cli=$build/tavrik-cli
 python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")  # the one the tests run under
 rounds=${2:-10}
+other=${3:+$(realpath "$3")}
 for tool in hyperfine objcopy srec_cat convert /usr/bin/time; do
     command -v "$tool" >/dev/null || {
         echo "$tool is missing (apt-get install hyperfine binutils srecord imagemagick time)" >&2
@@ -36,6 +40,13 @@ cd "$work"
 cp "$root/samples/sample.bmp" picture.bmp
 "$cli" image picture.bmp
 srec_cat temp.hex -intel -o image.bin -binary  # the 504 bytes of the display image
+# The same bitmap with its two palette entries swapped, which the display shows inverted.
+"$python" - <<'PY'
+bitmap = bytearray(open("picture.bmp", "rb").read())
+palette = 14 + int.from_bytes(bitmap[14:18], "little")
+bitmap[palette:palette + 4], bitmap[palette + 4:palette + 8] = bitmap[palette + 4:palette + 8], bitmap[palette:palette + 4]
+open("inverted.bmp", "wb").write(bitmap)
+PY
 # As many bitmaps as one listing holds, each its own, and their images joined.
 PYTHONPATH="$root/tests/e2e" "$python" - <<'PY'
 from bitmaps import pattern_bitmap
@@ -87,11 +98,12 @@ run_rounds() {  # name, runs a round, then the commands
 }
 
 run_rounds image 30 "$cli image picture.bmp" "objcopy -I binary -O ihex image.bin objcopy.hex" \
-    "srec_cat image.bin -binary -o srec.hex -intel" "true"
+    "srec_cat image.bin -binary -o srec.hex -intel" "true" "$cli image -o inverted.hex inverted.bmp" \
+    ${other:+"$other image -o other.hex picture.bmp"}
 run_rounds images 30 "$cli image -o images.hex ${bitmaps[*]}" "objcopy -I binary -O ihex images.bin objcopy.hex" \
     "srec_cat images.bin -binary -o srec.hex -intel" "true"
 run_rounds text 30 "$cli text text.txt" "objcopy -I binary -O ihex text.bin objcopy.hex" \
-    "srec_cat text.bin -binary -o srec.hex -intel" "true"
+    "srec_cat text.bin -binary -o srec.hex -intel" "true" ${other:+"$other text -o other.hex text.txt"}
 prepare=("$cli prepare big.jpg -o prepared.bmp"
          "convert big.jpg -resize 84x48 -background white -gravity center -extent 84x48 -monochrome magick.bmp")
 run_rounds prepare 3 "${prepare[@]}"
@@ -109,18 +121,27 @@ import json, statistics, sys
 rounds = int(sys.argv[1])
 for name, what in (("image", "one 84 x 48 bitmap, 504 bytes"), ("images", "46 bitmaps, 23184 bytes"),
                    ("text", "a 10 KB text, 8192 codes")):
-    times = {}
+    times, cpus = {}, {}
     for r in range(rounds):
         for result in json.load(open(f"{name}.{r}.json"))["results"]:
-            label = result["command"].split()[0].rsplit("/", 1)[-1]
+            words = result["command"].split()
+            label = words[0].rsplit("/", 1)[-1]
+            if "inverted.bmp" in words:
+                label = "tavrik-cli, palette warned of"
+            elif "other.hex" in words:
+                label = "the other tavrik-cli"
             times.setdefault(label, []).extend(result["times"])
+            cpus.setdefault(label, []).append(result["user"] + result["system"])
     median = {label: statistics.median(t) * 1000 for label, t in times.items()}
+    cpu = {label: statistics.median(c) * 1000 for label, c in cpus.items()}
     print(f"\n{name}: {what} ({sum(len(t) for t in times.values()) // len(times)} runs each)")
-    print(f"| command | median ms | x tavrik-cli | x true |")
-    print(f"|---|---|---|---|")
-    for label in ("tavrik-cli", "objcopy", "srec_cat", "true"):
-        m = median[label]
-        print(f"| {label} | {m:.3f} | {m / median['tavrik-cli']:.2f} | {m / median['true']:.2f} |")
+    print("| command | median ms | x tavrik-cli | x true | x objcopy | CPU ms | CPU x true | CPU x objcopy |")
+    print("|---|---|---|---|---|---|---|---|")
+    shown = ("tavrik-cli", "tavrik-cli, palette warned of", "the other tavrik-cli", "objcopy", "srec_cat", "true")
+    for label in (label for label in shown if label in median):
+        m, c = median[label], cpu[label]
+        print(f"| {label} | {m:.3f} | {m / median['tavrik-cli']:.2f} | {m / median['true']:.2f} "
+              f"| {m / median['objcopy']:.2f} | {c:.3f} | {c / cpu['true']:.2f} | {c / cpu['objcopy']:.2f} |")
 
 times = {}
 for r in range(rounds):

@@ -13,11 +13,12 @@
 namespace tavrik {
 namespace {
 
-constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+// Hands the text over piece by piece, until `each` returns false.
+using PieceSource = std::function<void(const std::function<bool(std::string_view)>& each)>;
 
-TextEncoding EncodingOfFile(const std::string& fileName) {
+TextEncoding EncodingOf(const PieceSource& pieces) {
     EncodingScan scan;
-    ReadInPieces(fileName, kPieceBytes, [&](std::string_view piece) {
+    pieces([&](std::string_view piece) {
         scan.Feed(piece);
         return !scan.Decided();
     });
@@ -70,19 +71,17 @@ private:
 
 }  // namespace
 
-TextHead LoadTextHead(const std::string& fileName, const std::function<bool(char32_t)>& shown) {
-    TextPieces pieces(EncodingOfFile(fileName));
+namespace {
+
+// `size` is the file's, `fits` whether it was known to be at most half a pane.
+TextHead HeadOf(const std::string& fileName, const PieceSource& source, std::uintmax_t size, bool fits,
+                const std::function<bool(char32_t)>& shown) {
+    TextPieces pieces(EncodingOf(source));
     TextHead head;
     std::size_t keptInHead = 0;
     PastHead past(shown, keptInHead);
     std::size_t length = 0;  // of the whole text
     std::u32string decoded;
-    // No byte makes more than two positions: a file of up to half a pane's
-    // positions needs no count of its text's length, and is read only as far
-    // as the head and the letter past it. Not a file that reads more than it claims.
-    std::error_code failed;
-    const std::uintmax_t size = std::filesystem::file_size(fileName, failed);
-    const bool fits = !failed && size <= static_cast<std::uintmax_t>(TRichEdit::kLoadedCapacity) / 2;
     std::uintmax_t read = 0;
     const auto take = [&] {
         if (keptInHead < kTextHeadPositions) {
@@ -96,7 +95,7 @@ TextHead LoadTextHead(const std::string& fileName, const std::function<bool(char
         decoded.clear();
     };
     bool stopped = false;
-    ReadInPieces(fileName, kPieceBytes, [&](std::string_view piece) {
+    source([&](std::string_view piece) {
         pieces.Feed(piece, decoded);
         take();
         read += piece.size();
@@ -111,6 +110,29 @@ TextHead LoadTextHead(const std::string& fileName, const std::function<bool(char
     head.Whole = !stopped && length == head.Text.size();
     past.Into(head);
     return head;
+}
+
+}  // namespace
+
+TextHead LoadTextHead(const std::string& fileName, const std::function<bool(char32_t)>& shown) {
+    // A text of up to a piece, the usual one, is read once, into a buffer of
+    // its size, and both passes take those bytes.
+    std::string bytes = ReadWholeFile(fileName, kTextPieceBytes);
+    if (bytes.size() <= kTextPieceBytes) {
+        const PieceSource whole = [&](const std::function<bool(std::string_view)>& each) { each(bytes); };
+        return HeadOf(fileName, whole, bytes.size(), true, shown);
+    }
+    bytes = std::string();
+    // No byte makes more than two positions: a file of up to half a pane's
+    // positions needs no count of its text's length, and is read only as far
+    // as the head and the letter past it. Not a file that reads more than it claims.
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, failed);
+    const bool fits = !failed && size <= static_cast<std::uintmax_t>(TRichEdit::kLoadedCapacity) / 2;
+    const PieceSource inPieces = [&](const std::function<bool(std::string_view)>& each) {
+        ReadInPieces(fileName, kTextPieceBytes, each);
+    };
+    return HeadOf(fileName, inPieces, size, fits, shown);
 }
 
 }  // namespace tavrik

@@ -13,6 +13,9 @@ namespace tavrik {
 // a head of 32 a code holds all it and its warnings read, with room to spare.
 inline constexpr std::size_t kTextHeadPositions = static_cast<std::size_t>(kTextImageBytes) * 32;
 
+// The pieces a long text is read in; a text of up to one piece is read at once.
+inline constexpr std::size_t kTextPieceBytes = std::size_t{64} << 10;
+
 // The start of a text file decoded as Open decodes the whole file, for a pane
 // that SAVE reads without holding all of it.
 struct TextHead {
@@ -26,7 +29,8 @@ struct TextHead {
 };
 
 // Reads the file twice in pieces: once to decide its encoding, which takes the
-// whole file, and once to decode it. The errors of TRichEdit::LoadFromFile.
+// whole file, and once to decode it; a file of up to a piece is read once. The
+// errors of TRichEdit::LoadFromFile.
 // `shown`, if given, tells the characters that the pane will hold of the text;
 // the others take no position.
 TextHead LoadTextHead(const std::string& fileName, const std::function<bool(char32_t)>& shown = nullptr);
