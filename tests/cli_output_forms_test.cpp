@@ -63,7 +63,8 @@ TEST(CHeader, PutsTheArraysInFlashAndNamesThemAsTheUserSays) {
                                "\n/* image 1: a.bmp, 2 bytes at addresses 0000-0001 */\n"
                                "static const unsigned char Logo_2_1[2] = {\n    0x01, 0x02,\n};\n\n#endif\n"}}) {
         SCOPED_TRACE(row.name);
-        const CHeaderStyle style{"Intro.", GuardOfName("TAVRIK_IMAGES_H", row.prefix), row.prefix, "image", true, 2, 0, "", row.progmem};
+        const CHeaderStyle style{
+            "Intro.", GuardOfName("TAVRIK_IMAGES_H", row.prefix), row.prefix, "image", true, 2, 0, "", row.progmem};
         EXPECT_EQ(CHeader(blocks, style), row.header);
     }
 }
@@ -83,67 +84,62 @@ TEST(GuardOfName, FollowsTheNameAsItIsWithinTheFormsOwnGuard) {
 }
 
 TEST(CNameFault, TakesOnlyNamesThatCCppAndPgmspaceLeaveFree) {
-    struct Row {
-        std::string name;
-        std::string fault;  // the whole fault; empty: none
-        bool numbered = true;
+    // Names of one answer: the fault, which ends with the name given ("" for
+    // none), for a header of images (numbered) or of a text.
+    struct Group {
+        const char* name;
+        std::string fault;
+        bool numbered;
+        std::vector<std::string> names;
     };
-    const std::string identifier = "takes a C identifier (letters, digits and \"_\", not led by a digit), not ";
-    const std::string keyword = "takes a name that is no keyword of C or C++, not ";
-    const std::string reserved =
-        "takes a name that C and C++ leave to the compiler and its library (led by \"_\" or holding \"__\"), not ";
-    const std::string trailing =
-        "takes a name that does not end in \"_\" (the arrays NAME_1, NAME_2 ... would hold \"__\"), not ";
-    const std::string main = "takes a name other than main, which C and C++ keep for the program's start, not ";
-    const std::string predefined = "takes a name that no compiler defines as a macro (AVR, i386, linux, unix), not ";
-    const std::string pgmspace = "takes a name that <avr/pgmspace.h> and the headers it includes do not declare, not ";
-    const std::string guard =
-        "takes a name that is no include guard of tavrik-cli's headers (TAVRIK_IMAGES_..._H, TAVRIK_TEXT_..._H), not ";
-    const std::vector<Row> rows{
-        // taken
-        {"logo", ""}, {"Int", ""}, {"nt", ""}, {"x9", ""}, {"int_", "", false}, {"a_b", ""}, {"Concept", ""},
-        {"final", ""}, {"override", ""}, {"module", ""}, {"import", ""}, {"PROGMEMx", ""}, {"interval", ""},
-        {"uint8", ""}, {"INT8", ""}, {"PRI", ""}, {"PRIDE", ""}, {"TAVRIK_LOGO", ""}, {"TAVRIK_IMAGES", ""},
-        {"images", ""}, {"Linux", ""}, {"mains", ""},
-        // no identifier
-        {"", identifier + "\"\""}, {"9lives", identifier + "\"9lives\""}, {"a-b", identifier + "\"a-b\""},
-        {"a b", identifier + "\"a b\""}, {"a$", identifier + "\"a$\""},
-        {"\xC5\xBDluty", identifier + "\"\xC5\xBDluty\""},
-        // keywords of C, C++20 and GNU C, alternative tokens
-        {"int", keyword + "\"int\""}, {"restrict", keyword + "\"restrict\""}, {"typeof", keyword + "\"typeof\""},
-        {"constexpr", keyword + "\"constexpr\""}, {"xor_eq", keyword + "\"xor_eq\""}, {"and", keyword + "\"and\""},
-        {"not", keyword + "\"not\""}, {"bitor", keyword + "\"bitor\""}, {"concept", keyword + "\"concept\""},
-        {"requires", keyword + "\"requires\""}, {"char8_t", keyword + "\"char8_t\""},
-        {"co_await", keyword + "\"co_await\""}, {"co_yield", keyword + "\"co_yield\""},
-        {"co_return", keyword + "\"co_return\""}, {"consteval", keyword + "\"consteval\""},
-        {"constinit", keyword + "\"constinit\""}, {"asm", keyword + "\"asm\"", false},
-        // reserved identifiers, predefined macros and operators among them
-        {"_Generic", reserved + "\"_Generic\""}, {"_Pragma", reserved + "\"_Pragma\""},
-        {"__FILE__", reserved + "\"__FILE__\""}, {"__attribute__", reserved + "\"__attribute__\""},
-        {"__flash", reserved + "\"__flash\""}, {"__cplusplus", reserved + "\"__cplusplus\""},
-        {"_x9", reserved + "\"_x9\""}, {"a__b", reserved + "\"a__b\""}, {"_", reserved + "\"_\"", false},
-        // a numbered name's arrays
-        {"int_", trailing + "\"int_\""}, {"logo_", trailing + "\"logo_\""},
-        {"main", main + "\"main\""}, {"main", main + "\"main\"", false},
-        {"unix", predefined + "\"unix\""}, {"linux", predefined + "\"linux\""}, {"AVR", predefined + "\"AVR\""},
-        // <avr/pgmspace.h>, <stddef.h>, <stdint.h> and <inttypes.h>
-        {"PROGMEM", pgmspace + "\"PROGMEM\""}, {"PGM_P", pgmspace + "\"PGM_P\""},
-        {"PGM_VOID_P", pgmspace + "\"PGM_VOID_P\""}, {"PSTR", pgmspace + "\"PSTR\""},
-        {"prog_char", pgmspace + "\"prog_char\""}, {"pgm_read_byte", pgmspace + "\"pgm_read_byte\""},
-        {"strlen_P", pgmspace + "\"strlen_P\""}, {"memcpy_PF", pgmspace + "\"memcpy_PF\""},
-        {"size_t", pgmspace + "\"size_t\""}, {"NULL", pgmspace + "\"NULL\""}, {"offsetof", pgmspace + "\"offsetof\""},
-        {"uint8_t", pgmspace + "\"uint8_t\""}, {"int_least16_t", pgmspace + "\"int_least16_t\""},
-        {"UINT8_MAX", pgmspace + "\"UINT8_MAX\""}, {"INT16_C", pgmspace + "\"INT16_C\""},
-        {"INTPTR_MIN", pgmspace + "\"INTPTR_MIN\""}, {"SIZE_MAX", pgmspace + "\"SIZE_MAX\""},
-        {"PRIu8", pgmspace + "\"PRIu8\""}, {"SCNx16", pgmspace + "\"SCNx16\""}, {"PRIX32", pgmspace + "\"PRIX32\""},
-        // the headers' own guards
-        {"TAVRIK_IMAGES_H", guard + "\"TAVRIK_IMAGES_H\""}, {"TAVRIK_TEXT_H", guard + "\"TAVRIK_TEXT_H\"", false},
-        {"TAVRIK_IMAGES_icons_H", guard + "\"TAVRIK_IMAGES_icons_H\"", false},
-        {"TAVRIK_TEXT_logo_H", guard + "\"TAVRIK_TEXT_logo_H\""},
+    const std::vector<Group> groups{
+        {"taken", "", true, {"logo",   "Int",      "nt",     "x9",     "a_b",         "Concept",
+                             "final",  "override", "module", "import", "PROGMEMx",    "interval",
+                             "uint8",  "INT8",     "PRI",    "PRIDE",  "TAVRIK_LOGO", "TAVRIK_IMAGES",
+                             "images", "Linux",    "mains"}},
+        {"taken for a text", "", false, {"int_", "logo_"}},
+        {"no identifier",
+         "takes a C identifier (letters, digits and \"_\", not led by a digit), not ",
+         true,
+         {"", "9lives", "a-b", "a b", "a$", "\xC5\xBDluty"}},
+        {"keywords of C, C++20 and GNU C, alternative tokens",
+         "takes a name that is no keyword of C or C++, not ",
+         true,
+         {"int", "restrict", "typeof", "constexpr", "xor_eq", "and", "not", "bitor", "concept", "requires", "char8_t",
+          "co_await", "co_yield", "co_return", "consteval", "constinit", "asm"}},
+        {"reserved identifiers, predefined macros and operators among them",
+         "takes a name that C and C++ leave to the compiler and its library (led by \"_\" or holding \"__\"), not ",
+         true,
+         {"_Generic", "_Pragma", "__FILE__", "__attribute__", "__flash", "__cplusplus", "_x9", "a__b", "_"}},
+        {"reserved, for a text too",
+         "takes a name that C and C++ leave to the compiler and its library (led by \"_\" or holding \"__\"), not ",
+         false,
+         {"_Pragma", "_"}},
+        {"numbered arrays that would hold __",
+         "takes a name that does not end in \"_\" (the arrays NAME_1, NAME_2 ... would hold \"__\"), not ",
+         true,
+         {"int_", "logo_"}},
+        {"main", "takes a name other than main, which C and C++ keep for the program's start, not ", false, {"main"}},
+        {"predefined macros",
+         "takes a name that no compiler defines as a macro (AVR, i386, linux, unix), not ",
+         true,
+         {"unix", "linux", "AVR", "i386"}},
+        {"<avr/pgmspace.h>, <stddef.h>, <stdint.h> and <inttypes.h>",
+         "takes a name that <avr/pgmspace.h> and the headers it includes do not declare, not ",
+         true,
+         {"PROGMEM",   "PGM_P",      "PGM_VOID_P", "PSTR",     "prog_char", "pgm_read_byte", "strlen_P",
+          "memcpy_PF", "size_t",     "NULL",       "offsetof", "uint8_t",   "int_least16_t", "UINT8_MAX",
+          "INT16_C",   "INTPTR_MIN", "SIZE_MAX",   "PRIu8",    "SCNx16",    "PRIX32"}},
+        {"the headers' own guards",
+         "takes a name that is no include guard of tavrik-cli's headers (TAVRIK_IMAGES_..._H, TAVRIK_TEXT_..._H), not ",
+         false,
+         {"TAVRIK_IMAGES_H", "TAVRIK_TEXT_H", "TAVRIK_IMAGES_icons_H", "TAVRIK_TEXT_logo_H"}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name + (row.numbered ? " (numbered)" : " (a text)"));
-        EXPECT_EQ(CNameFault(row.name, row.numbered), row.fault);
+    for (const Group& group : groups) {
+        for (const std::string& name : group.names) {
+            SCOPED_TRACE(std::string(group.name) + ": " + name);
+            EXPECT_EQ(CNameFault(name, group.numbered), group.fault.empty() ? "" : group.fault + "\"" + name + "\"");
+        }
     }
 }
 

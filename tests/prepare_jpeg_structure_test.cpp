@@ -78,8 +78,7 @@ TEST(OnlyEndMarkerCut, ReadsAJpegCutInItsEndMarkerAndRefusesOneCutInItsData) {
     };
     const std::vector<Row> rows{
         {"whole", false, [](const std::string& jpeg) { return jpeg; }, Answer::Whole},
-        {"bytes after its end marker", false, [](const std::string& jpeg) { return jpeg + "trailer"; },
-         Answer::Whole},
+        {"bytes after its end marker", false, [](const std::string& jpeg) { return jpeg + "trailer"; }, Answer::Whole},
         {"without the end marker's last byte", false, drop(1), Answer::EndMarkerCut},
         {"without its end marker", false, drop(2), Answer::EndMarkerCut},
         {"progressive, without the end marker's last byte", true, drop(1), Answer::EndMarkerCut},

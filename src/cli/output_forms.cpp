@@ -175,7 +175,8 @@ std::string CNameFault(std::string_view name, bool numbered) {
     if (numbered && name.back() == '_')
         return "takes a name that does not end in \"_\" (the arrays NAME_1, NAME_2 ... would hold \"__\"), not " +
                given;
-    if (name == "main") return "takes a name other than main, which C and C++ keep for the program's start, not " + given;
+    if (name == "main")
+        return "takes a name other than main, which C and C++ keep for the program's start, not " + given;
     if (Listed(kPredefined, name))
         return "takes a name that no compiler defines as a macro (AVR, i386, linux, unix), not " + given;
     if (Listed(kPgmspaceNames, name) || IntegerHeaderName(name))

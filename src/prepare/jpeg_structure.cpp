@@ -122,7 +122,8 @@ struct Coverage {
             while (c < Components.size() && Components[c] != id) ++c;
             if (c == Components.size()) return false;
             Seen[c] = true;
-            for (int k = first; k <= last && k < kCoefficients; ++k) LowestBit[c][static_cast<std::size_t>(k)] = lowestBit;
+            for (int k = first; k <= last && k < kCoefficients; ++k)
+                LowestBit[c][static_cast<std::size_t>(k)] = lowestBit;
         }
         return true;
     }
