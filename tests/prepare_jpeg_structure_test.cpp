@@ -22,8 +22,8 @@ namespace {
 // A small grey-and-colour picture in JPEG, as libjpeg writes it: baseline, or
 // progressive by its usual order of scans.
 std::string Jpeg(bool progressive) {
-    constexpr int kWidth = 40;
-    constexpr int kHeight = 24;
+    constexpr std::size_t kWidth = 40;
+    constexpr std::size_t kHeight = 24;
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -31,19 +31,19 @@ std::string Jpeg(bool progressive) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &out, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
+    info.image_width = static_cast<JDIMENSION>(kWidth);
+    info.image_height = static_cast<JDIMENSION>(kHeight);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(kWidth * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            row[static_cast<std::size_t>(x * 3)] = static_cast<JSAMPLE>(x * 6);
-            row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<JSAMPLE>(y * 10);
-            row[static_cast<std::size_t>(x * 3 + 2)] = static_cast<JSAMPLE>((x ^ y) * 8);
+    for (std::size_t y = 0; y < kHeight; ++y) {
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            row[x * 3] = static_cast<JSAMPLE>(x * 6);
+            row[x * 3 + 1] = static_cast<JSAMPLE>(y * 10);
+            row[x * 3 + 2] = static_cast<JSAMPLE>((x ^ y) * 8);
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);

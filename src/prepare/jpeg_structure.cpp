@@ -21,7 +21,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 // The markers of the walk (ITU T.81, table B.1).
 constexpr int kStartOfImage = 0xD8;
