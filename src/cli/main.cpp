@@ -31,8 +31,8 @@ tavrik::OutputForm FormNamed(const std::string& name) {
     return tavrik::OutputForm::Hex;
 }
 
-// What image and text take alike.
-tavrik::ConvertRequest ConvertRequestOf(const ParsedArguments& args) {
+// What image and text take alike; an image header's arrays are numbered.
+tavrik::ConvertRequest ConvertRequestOf(const ParsedArguments& args, bool numberedArrays) {
     tavrik::ConvertRequest request;
     request.Output = args.Value("-o");
     request.Depfile = args.Value("--depfile");
@@ -47,19 +47,19 @@ tavrik::ConvertRequest ConvertRequestOf(const ParsedArguments& args) {
             throw UsageError(std::string(option) + " is for a C header: give --format c");
     request.Progmem = args.Has("--progmem");
     request.CName = args.Value("--c-name");
-    const std::string fault = args.Has("--c-name") ? tavrik::CNameFault(request.CName) : "";
+    const std::string fault = args.Has("--c-name") ? tavrik::CNameFault(request.CName, numberedArrays) : "";
     if (!fault.empty()) throw UsageError("--c-name " + fault);
     return request;
 }
 
 ExitStatus Image(const std::string& executable, const ParsedArguments& args) {
-    tavrik::ConvertRequest request = ConvertRequestOf(args);
+    tavrik::ConvertRequest request = ConvertRequestOf(args, true);
     request.AsIs = args.Has("--as-is");
     return tavrik::ConvertImages(executable, request, std::cerr);
 }
 
 ExitStatus Text(const std::string& executable, const ParsedArguments& args) {
-    tavrik::ConvertRequest request = ConvertRequestOf(args);
+    tavrik::ConvertRequest request = ConvertRequestOf(args, false);
     if (request.Files.size() != 1) throw UsageError("text takes exactly one file");
     request.Strict = args.Has("--strict");
     request.Transliterate = args.Has("--transliterate");

@@ -10,7 +10,10 @@ namespace tavrik {
 
 void SetUpProcess() {
     std::signal(SIGPIPE, SIG_IGN);
+    TakeFileSizeLimitAsWriteError();
     SetWarningHandler([](const std::string& text) { std::cerr << "Warning: " << OneLine(text) << "\n"; });
 }
+
+void TakeFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tavrik

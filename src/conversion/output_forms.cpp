@@ -14,17 +14,53 @@
 namespace tavrik {
 namespace {
 
-// The keywords of C99 and C11, and those of C++17 with its alternative
-// tokens ("and", "not"), which cannot be names either; each between spaces.
+// Words that cannot name an array, each between spaces: the keywords of C
+// (to C23, and GNU C's typeof and asm) and of C++20 with its alternative
+// tokens ("and", "not"); those led by "_" and a capital are reserved anyway.
 constexpr std::string_view kKeywords =
-    " _Alignas _Alignof _Atomic _Bool _Complex _Generic _Imaginary _Noreturn _Static_assert _Thread_local "
-    "alignas alignof and and_eq asm auto bitand bitor bool break case catch char char16_t char32_t class "
-    "compl const const_cast constexpr continue decltype default delete do double dynamic_cast else enum "
-    "explicit export extern false float for friend goto if inline int long mutable namespace new "
-    "noexcept not not_eq nullptr operator or or_eq private protected public register reinterpret_cast "
-    "restrict return short signed sizeof static static_assert static_cast struct switch template this "
-    "thread_local throw true try typedef typeid typename union unsigned using virtual void volatile "
-    "wchar_t while xor xor_eq ";
+    " alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t char32_t class "
+    "co_await co_return co_yield compl concept const const_cast consteval constexpr constinit continue decltype "
+    "default delete do double dynamic_cast else enum explicit export extern false float for friend goto if inline "
+    "int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private protected public "
+    "register reinterpret_cast requires restrict return short signed sizeof static static_assert static_cast "
+    "struct switch template this thread_local throw true try typedef typeid typename typeof typeof_unqual union "
+    "unsigned using virtual void volatile wchar_t while xor xor_eq ";
+
+// Macros GCC and clang define before any header (-dM): in GNU C and C++ on
+// Linux, and on an AVR.
+constexpr std::string_view kPredefined = " AVR i386 linux unix ";
+
+// What a header in flash brings with <avr/pgmspace.h>: its macros, types and
+// functions, and the names of <stddef.h> and <stdint.h> that it includes
+// (those of <stdint.h> and <inttypes.h> also by their patterns, below).
+constexpr std::string_view kPgmspaceNames =
+    " NULL PGM_P PGM_VOID_P PROGMEM PSTR PTRDIFF_MAX PTRDIFF_MIN SIG_ATOMIC_MAX SIG_ATOMIC_MIN SIZE_MAX WCHAR_MAX "
+    "WCHAR_MIN WINT_MAX WINT_MIN max_align_t memccpy_P memchr_P memcmp_P memcmp_PF memcpy_P memcpy_PF memmem_P "
+    "memrchr_P offsetof pgm_get_far_address pgm_read_byte pgm_read_byte_far pgm_read_byte_near pgm_read_dword "
+    "pgm_read_dword_far pgm_read_dword_near pgm_read_float pgm_read_float_far pgm_read_float_near pgm_read_ptr "
+    "pgm_read_ptr_far pgm_read_ptr_near pgm_read_word pgm_read_word_far pgm_read_word_near prog_char prog_int16_t "
+    "prog_int32_t prog_int64_t prog_int8_t prog_uchar prog_uint16_t prog_uint32_t prog_uint64_t prog_uint8_t "
+    "prog_void ptrdiff_t size_t strcasecmp_P strcasecmp_PF strcasestr_P strcat_P strcat_PF strchr_P strchrnul_P "
+    "strcmp_P strcmp_PF strcpy_P strcpy_PF strcspn_P strlcat_P strlcat_PF strlcpy_P strlcpy_PF strlen_P strlen_PF "
+    "strncasecmp_P strncasecmp_PF strncat_P strncat_PF strncmp_P strncmp_PF strncpy_P strncpy_PF strnlen_P "
+    "strnlen_PF strpbrk_P strrchr_P strsep_P strspn_P strstr_P strstr_PF strtok_P strtok_rP ";
+
+bool Listed(std::string_view words, std::string_view name) {
+    return words.find(" " + std::string(name) + " ") != std::string_view::npos;
+}
+
+// The names C keeps for <stdint.h> and <inttypes.h>: int..._t and uint..._t,
+// INT..._MAX, _MIN, _WIDTH or _C (and UINT...), PRI or SCN and a small letter
+// or X.
+bool IntegerHeaderName(std::string_view name) {
+    if ((name.starts_with("int") || name.starts_with("uint")) && name.ends_with("_t")) return true;
+    if (name.starts_with("INT") || name.starts_with("UINT"))
+        for (const std::string_view end : {"_MAX", "_MIN", "_WIDTH", "_C"})
+            if (name.ends_with(end)) return true;
+    if (name.size() > 3 && (name.starts_with("PRI") || name.starts_with("SCN")))
+        return name[3] == 'X' || (name[3] >= 'a' && name[3] <= 'z');
+    return false;
+}
 
 constexpr std::string_view kDigits = "0123456789";
 constexpr std::string_view kWordCharacters = "_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -87,8 +123,8 @@ std::string BlockBytes(const std::vector<DataBlock>& blocks, const FormChoice& f
     if (form.Form == OutputForm::Binary) return RawBytes(blocks);
     style.Progmem = form.Progmem;
     if (!form.CName.empty()) {
+        style.Guard = GuardOfName(style.Guard, form.CName);
         style.ArrayPrefix = form.CName;
-        style.Guard = GuardOfName(form.CName);
     }
     return CHeader(blocks, style);
 }
@@ -122,19 +158,36 @@ std::string CommentSafe(const std::string& text) {
     return out;
 }
 
-std::string GuardOfName(const std::string& name) {
-    std::string guard = "TAVRIK_" + name + "_H";
-    std::transform(guard.begin(), guard.end(), guard.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return guard;
+std::string GuardOfName(std::string_view guard, std::string_view name) {
+    guard.remove_suffix(std::string_view("H").size());
+    return std::string(guard) + std::string(name) + "_H";
 }
 
-std::string CNameFault(std::string_view name) {
+std::string CNameFault(std::string_view name, bool numbered) {
     const std::string given = "\"" + std::string(name) + "\"";
     if (!IsCIdentifier(name))
         return "takes a C identifier (letters, digits and \"_\", not led by a digit), not " + given;
-    if (kKeywords.find(" " + std::string(name) + " ") != std::string_view::npos)
-        return "takes a name that is no keyword of C or C++, not " + given;
+    if (Listed(kKeywords, name)) return "takes a name that is no keyword of C or C++, not " + given;
+    if (name.front() == '_' || name.find("__") != std::string_view::npos)
+        return "takes a name that C and C++ leave to the compiler and its library (led by \"_\" or holding "
+               "\"__\"), not " +
+               given;
+    if (numbered && name.back() == '_')
+        return "takes a name that does not end in \"_\" (the arrays NAME_1, NAME_2 ... would hold \"__\"), not " +
+               given;
+    if (name == "main")
+        return "takes a name other than main, which C and C++ keep for the program's start, not " + given;
+    if (Listed(kPredefined, name))
+        return "takes a name that no compiler defines as a macro (AVR, i386, linux, unix), not " + given;
+    if (Listed(kPgmspaceNames, name) || IntegerHeaderName(name))
+        return "takes a name that <avr/pgmspace.h> and the headers it includes do not declare, not " + given;
+    for (const CHeaderStyle* style : {&kImageHeader, &kTextHeader}) {
+        const std::string_view guard = style->Guard;
+        if (name.starts_with(guard.substr(0, guard.size() - 1)) && name.ends_with("_H"))
+            return "takes a name that is no include guard of tavrik-cli's headers (TAVRIK_IMAGES_..._H, "
+                   "TAVRIK_TEXT_..._H), not " +
+                   given;
+    }
     return "";
 }
 

@@ -39,13 +39,22 @@ struct CHeaderStyle {
 };
 std::string CHeader(const std::vector<DataBlock>& blocks, const CHeaderStyle& style);
 
-// TAVRIK_<NAME>_H: headers of different names can be included together.
-std::string GuardOfName(const std::string& name);
+// The include guard of a header whose arrays `name` names, made from the
+// form's own guard and the name as it is: TAVRIK_IMAGES_H and icons give
+// TAVRIK_IMAGES_icons_H, so that the headers of any two names (icons and
+// Icons, or images and none), of images or of a text, can be included together.
+std::string GuardOfName(std::string_view guard, std::string_view name);
 
 // Why `name` cannot name a header's arrays, after the option's name ("takes
-// ..."), or "" when it can: it must be a C identifier and no keyword of C99,
-// C11 or C++17.
-std::string CNameFault(std::string_view name);
+// ..."), or "" when it can. It must be a C identifier that C, C++20 and
+// <avr/pgmspace.h> leave free, in flash or not, so that the header compiles
+// wherever it is included: no keyword or alternative token, no reserved
+// identifier (led by "_", or holding "__"), not main, no macro a compiler
+// defines before any header, no name <avr/pgmspace.h> or what it includes
+// declares, no include guard of these headers; `numbered` (images, NAME_1 ...)
+// also refuses a name ending in "_". The registers of <avr/io.h>, which differ
+// from chip to chip, are left to the compiler to tell.
+std::string CNameFault(std::string_view name, bool numbered);
 
 // Text safe to put inside a C block comment: no "*/" or "/*", no control characters.
 std::string CommentSafe(const std::string& text);

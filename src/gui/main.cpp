@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "command/process.h"
 #include "gui/tavrik_window.h"
 #include "toolkit/application.h"
 
@@ -25,6 +26,7 @@ std::string FullPath(const char* given) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavrik::TakeFileSizeLimitAsWriteError();
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
     if (argc > 2) {
         std::fputs("usage: tavrik [FILE]\n", stderr);

@@ -18,6 +18,7 @@
 #include "picture/picture_limits.h"
 #include "picture/resample.h"
 #include "prepare/frame_structure.h"
+#include "prepare/jpeg_structure.h"
 #include "toolkit/bmp.h"
 #include "toolkit/errors.h"
 #include "toolkit/file_descriptor.h"
@@ -38,6 +39,9 @@ constexpr Loader kLoaders[] = {
     {"VipsForeignLoadJpegSource", "JPEG"}, {"VipsForeignLoadPngSource", "PNG"},   {"VipsForeignLoadNsgifSource", "GIF"},
     {"VipsForeignLoadWebpSource", "WebP"}, {"VipsForeignLoadTiffSource", "TIFF"}, {"VipsForeignLoadHeifSource", "HEIF"},
 };
+// A JPEG that lacks only its end marker (OnlyEndMarkerCut): libjpeg's
+// warning of the missing marker is then no damage.
+constexpr Loader kJpegWithoutEnd{"VipsForeignLoadJpegSource", "JPEG"};
 constexpr const char* kFormatsRead = "PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF or BMP";
 
 // What a file is that libvips would read only with a loader it does not trust
@@ -181,6 +185,7 @@ const Loader& ChooseLoader(const vips::VSource& source, std::string_view head) {
 // libjpeg calls a cut-off file a warning ("Premature end of JPEG file") and
 // fills the rest with grey; here it is the damage it is.
 VipsFailOn FailOn(const Loader& loader) {
+    if (&loader == &kJpegWithoutEnd) return VIPS_FAIL_ON_NONE;
     return std::strcmp(loader.Format, "JPEG") == 0 ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR;
 }
 
@@ -386,7 +391,9 @@ struct Opened {
 };
 
 Opened Open(const FileDescriptor& fd, std::string_view head) {
-    const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
+    const Loader& chosen = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
+    const bool jpeg = std::strcmp(chosen.Format, "JPEG") == 0;
+    const Loader& loader = jpeg && OnlyEndMarkerCut(fd.get()) ? kJpegWithoutEnd : chosen;
     const std::optional<FrameStructure> structure = FrameStructureOf(fd.get(), loader.Format);
     if (structure && structure->CutFrame > 0) throw Exception(CutShort(loader.Format, structure->CutFrame));
     const int reachable = FramesOf(Load(loader, fd.get(), 0));

@@ -2,8 +2,10 @@
 """tavrik-cli's C headers as a program uses them: included from two C99 and two
 C++17 files, built with every warning an error by GCC and clang and linked into
 one program that writes the arrays' bytes, which must be those of --format bin
-(two headers of images included together, one under --c-name);
-with --avr, in an AVR's flash, built by avr-gcc (skipped without it). Also the
+(two headers of images included together, one under --c-name), and headers
+whose names differ only in case, or from the default, included together in
+one C11 and one C++20 program; with --avr, in an AVR's flash, built by avr-gcc
+(skipped without it), under names that differ only in case. Also the
 command lines that --progmem and --c-name make wrong."""
 
 import os
@@ -59,10 +61,11 @@ SOURCES = {
 # Each array read from flash into a volatile, so that none is dropped; the text
 # image used in both files, each of which then holds a copy of it.
 AVR_SOURCES = {
-    "first.c": '#include <stddef.h>\n#include "icons.h"\n#include "text.h"\n'
+    "first.c": '#include <stddef.h>\n#include "icons.h"\n#include "capital.h"\n#include "text.h"\n'
                "volatile unsigned char sink;\nvoid read_first(void);\n"
                "void read_first(void) {\n"
                "    for (size_t i = 0; i < sizeof icons_1; ++i) sink = pgm_read_byte(&icons_1[i]);\n"
+               "    for (size_t i = 0; i < sizeof Icons_1; ++i) sink = pgm_read_byte(&Icons_1[i]);\n"
                "    for (size_t i = 0; i < sizeof tavrik_text; ++i) sink = pgm_read_byte(&tavrik_text[i]);\n}\n",
     "second.c": '#include <stddef.h>\n#include "icons.h"\n#include "text.h"\n'
                 "extern volatile unsigned char sink;\nvoid read_first(void);\n"
@@ -131,6 +134,40 @@ class HostPrograms(Inputs):
                 dumped = subprocess.run([self.path(f"dump-{cc}")], check=True, capture_output=True).stdout
                 self.assertEqual(dumped, wanted)
 
+    def test_headers_whose_names_differ_only_in_case_or_from_the_default_are_included_together(self):
+        # file, command, --c-name (None: the default), inputs, the arrays it holds
+        headers = [
+            ("default.h", "image", None, ["a.bmp"], ["tavrik_image_1"]),
+            ("images.h", "image", "images", ["b.bmp"], ["images_1"]),
+            ("small.h", "image", "icons", ["a.bmp", "b.bmp"], ["icons_1", "icons_2"]),
+            ("capital.h", "image", "Icons", ["b.bmp"], ["Icons_1"]),
+            ("text.h", "text", None, ["t.txt"], ["tavrik_text"]),
+            ("icons-text.h", "text", "icons", ["t.txt"], ["icons"]),
+        ]
+        wanted = b""
+        for header, command, name, inputs, arrays in headers:
+            self.cli(command, "--format", "c", *(["--c-name", name] if name else []), "-o", header, *inputs)
+            wanted += self.binary(command, *inputs)
+        includes = "".join(f'#include "{header}"\n' for header, *_ in headers)
+        dumps = "".join(f"    fwrite({array}, 1, sizeof {array}, stdout);\n"
+                        for *_, arrays in headers for array in arrays)
+        programs = {"dump.c": "#include <stdio.h>\n" + includes + "int main(void) {\n" + dumps + "    return 0;\n}\n",
+                    "dump.cpp": "#include <cstdio>\n" + includes + "int main() {\n" + dumps.replace(
+                        "fwrite", "std::fwrite") + "}\n"}
+        for name, text in programs.items():
+            with open(self.path(name), "w") as out:
+                out.write(text)
+        for cc, cxx in [("gcc", "g++"), ("clang", "clang++")]:
+            for source, compiler, standard in (("dump.c", cc, "-std=c11"), ("dump.cpp", cxx, "-std=c++20")):
+                with self.subTest(compiler=compiler):
+                    if not shutil.which(compiler):
+                        self.assertNotIn(compiler, ("gcc", "g++"), "gcc and g++ are needed")
+                        self.skipTest(f"{compiler} is not installed")
+                    program = f"{source}-{compiler}"
+                    compiled(self.dir, compiler, standard, *HOST_FLAGS, source, "-o", program)
+                    dumped = subprocess.run([self.path(program)], check=True, capture_output=True).stdout
+                    self.assertEqual(dumped, wanted)
+
     def test_progmem_and_c_name_make_these_command_lines_wrong(self):
         cases = [
             (["image", "--progmem", "a.bmp"], "--progmem is for a C header: give --format c"),
@@ -145,6 +182,30 @@ class HostPrograms(Inputs):
              '--c-name takes a name that is no keyword of C or C++, not "int"'),
             (["text", "--format", "c", "--c-name", "class", "t.txt"],
              '--c-name takes a name that is no keyword of C or C++, not "class"'),
+            (["image", "--format", "c", "--c-name", "concept", "a.bmp"],
+             '--c-name takes a name that is no keyword of C or C++, not "concept"'),
+            (["image", "--format", "c", "--c-name", "__FILE__", "a.bmp"],
+             '--c-name takes a name that C and C++ leave to the compiler and its library (led by "_" or holding '
+             '"__"), not "__FILE__"'),
+            (["text", "--format", "c", "--c-name", "_Pragma", "t.txt"],
+             '--c-name takes a name that C and C++ leave to the compiler and its library (led by "_" or holding '
+             '"__"), not "_Pragma"'),
+            (["image", "--format", "c", "--c-name", "logo_", "a.bmp"],
+             '--c-name takes a name that does not end in "_" (the arrays NAME_1, NAME_2 ... would hold "__"), '
+             'not "logo_"'),
+            (["image", "--format", "c", "--progmem", "--c-name", "PROGMEM", "a.bmp"],
+             '--c-name takes a name that <avr/pgmspace.h> and the headers it includes do not declare, '
+             'not "PROGMEM"'),
+            (["text", "--format", "c", "--c-name", "uint8_t", "t.txt"],
+             '--c-name takes a name that <avr/pgmspace.h> and the headers it includes do not declare, '
+             'not "uint8_t"'),
+            (["image", "--format", "c", "--c-name", "linux", "a.bmp"],
+             '--c-name takes a name that no compiler defines as a macro (AVR, i386, linux, unix), not "linux"'),
+            (["text", "--format", "c", "--c-name", "main", "t.txt"],
+             '--c-name takes a name other than main, which C and C++ keep for the program\'s start, not "main"'),
+            (["image", "--format", "c", "--c-name", "TAVRIK_TEXT_H", "a.bmp"],
+             '--c-name takes a name that is no include guard of tavrik-cli\'s headers (TAVRIK_IMAGES_..._H, '
+             'TAVRIK_TEXT_..._H), not "TAVRIK_TEXT_H"'),
             (["image", "--format", "c", "--c-name=", "a.bmp"], "--c-name needs a C identifier"),
             (["image", "--format", "c", "--c-name", "a", "--c-name", "b", "a.bmp"], "the C name is given twice"),
         ]
@@ -162,6 +223,7 @@ class HostPrograms(Inputs):
 class AvrFlash(Inputs):
     def test_the_arrays_are_in_flash_and_hold_the_bytes(self):
         self.cli("image", "--format", "c", "--progmem", "--c-name", "icons", "-o", "icons.h", "a.bmp", "b.bmp")
+        self.cli("image", "--format", "c", "--progmem", "--c-name", "Icons", "-o", "capital.h", "b.bmp")
         self.cli("text", "--format", "c", "--progmem", "-o", "text.h", "t.txt")
         for name, text in AVR_SOURCES.items():
             with open(self.path(name), "w") as out:
@@ -170,7 +232,7 @@ class AvrFlash(Inputs):
             compiled(self.dir, "avr-gcc", *AVR_FLAGS, "-c", source, "-o", source + ".o")
             # The object's symbol table: each array it uses in .progmem.data.
             table = compiled(self.dir, "avr-objdump", "-t", source + ".o")
-            for array in ("icons_1" if source == "first.c" else "icons_2", "tavrik_text"):
+            for array in (["icons_1", "Icons_1"] if source == "first.c" else ["icons_2"]) + ["tavrik_text"]:
                 line = next((line for line in table.splitlines() if line.endswith(" " + array)), "")
                 print(f"{source}.o: {line}")
                 self.assertRegex(line, r" O \.progmem\.data\s", table)
@@ -183,7 +245,8 @@ class AvrFlash(Inputs):
                        check=True)
         flash = read_bytes(self.path("flash.bin"))
         icons = self.binary("image", "a.bmp", "b.bmp")
-        wanted = {"icons_1": icons[:504], "icons_2": icons[504:], "tavrik_text": self.binary("text", "t.txt")}
+        wanted = {"icons_1": icons[:504], "icons_2": icons[504:], "Icons_1": self.binary("image", "b.bmp"),
+                  "tavrik_text": self.binary("text", "t.txt")}
         found = {}
         for line in symbols.splitlines():
             fields = line.split()
@@ -193,7 +256,7 @@ class AvrFlash(Inputs):
                 self.assertLess(address, 0x800000, line)
                 self.assertEqual(flash[address:address + size], wanted[fields[3]], line)
                 found[fields[3]] = found.get(fields[3], 0) + 1
-        self.assertEqual(found, {"icons_1": 1, "icons_2": 1, "tavrik_text": 2}, symbols)
+        self.assertEqual(found, {"icons_1": 1, "icons_2": 1, "Icons_1": 1, "tavrik_text": 2}, symbols)
 
 
 if __name__ == "__main__":

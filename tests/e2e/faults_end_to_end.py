@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Real faults around tavrik-cli: a full disk, folders and files that may not be
-written, output names taken by a folder or a link, inputs that vanish, are
-folders, devices or FIFOs; a failure injected at, and a kill at, every system
-call of a save; owners, dangling links, the longest names; reports that cannot
-be written; hostile names; an output that is one of the inputs; the memory a
-picture may cost. What each case checks is what the disk holds against what
-the program said: a failure gives its message, exits 1 and leaves the earlier
-file byte for byte with no temporary file beside it; a success leaves the new
-bytes.
+written, output names taken by a folder or a link, a file size limit
+(ulimit -f), inputs that vanish, are folders, devices or FIFOs; a failure
+injected at, and a kill at, every system call of a save; owners, dangling
+links, the longest names; reports that cannot be written; hostile names; an
+output that is one of the inputs; the memory a picture may cost. What each case
+checks is what the disk holds against what the program said: a failure gives
+its message, exits 1 and leaves the earlier file byte for byte with no
+temporary file beside it; a success leaves the new bytes.
 
 Cases that need root (mounts, running as another user) are skipped without it.
 
@@ -16,10 +16,12 @@ Usage: faults_end_to_end.py PATH/TO/tavrik-cli"""
 import os
 import re
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 from bitmaps import pattern_bitmap
 from e2e import take_program
@@ -647,13 +649,86 @@ def memory(base):
     os.unlink(huge)
 
 
+def under_file_size_limit(blocks):
+    """A prefix that runs the program with `ulimit -f blocks` (of 1024 bytes) set in a shell of its own."""
+    return ["bash", "-c", f'ulimit -f {blocks} && exec "$0" "$@"']
+
+
+def file_size_limit(base):
+    """Writes past the file size limit (ulimit -f) fail as writes: exit 1, "Failed to Save Stream", the earlier
+    file kept and nothing beside it, rather than the process killed by SIGXFSZ without a word."""
+    work = folder(base, "fsize")
+    inputs = {"p.bmp": pattern_bitmap(1), "q.bmp": pattern_bitmap(2), "t.txt": b"Hello, display"}
+    for name, data in inputs.items():
+        write(os.path.join(work, name), data)
+    subprocess.run(["convert", "-size", "20x10", "xc:black", "xc:gray30", "xc:white",
+                    os.path.join(work, "anim.gif")], check=True)
+    inputs["anim.gif"] = read(os.path.join(work, "anim.gif"))
+    kept = {os.path.join(work, name): data for name, data in inputs.items()}
+    # blocks allowed, the command, the files it would replace
+    cases = [
+        (0, ["image", "-o", "out.hex", "p.bmp"], ["out.hex"]),
+        (0, ["image", "--format", "bin", "-o", "out.bin", "p.bmp"], ["out.bin"]),
+        (0, ["image", "--format", "c", "--progmem", "-o", "out.h", "p.bmp"], ["out.h"]),
+        (0, ["image", "p.bmp"], ["temp.hex"]),
+        (0, ["text", "t.txt"], ["text.hex"]),
+        (2, ["image", "-o", "out.hex", "p.bmp", "q.bmp"], ["out.hex"]),  # the first 2 KiB fit, the rest not
+        (0, ["prepare", "p.bmp", "-o", "out.bmp", "--threshold", "50"], ["out.bmp"]),
+        (0, ["prepare", "anim.gif", "-o", "anim.bmp", "--frames", "--threshold", "50"],
+         ["anim-01.bmp", "anim-02.bmp", "anim-03.bmp"]),
+    ]
+    for blocks, args, targets in cases:
+        name = f"ulimit -f {blocks}: {' '.join(args)}"
+        earlier = {os.path.join(work, t): f"earlier {t}".encode() for t in targets}
+        for path, data in earlier.items():
+            write(path, data)
+        message = f"{targets[0]}: Failed to Save Stream."
+        expect_failure(name, run(args, work, under_file_size_limit(blocks)), message, work, {**kept, **earlier})
+        rc, err = run(args, work)
+        check(name, (rc, err) == (0, ""), f"without the limit: exit {rc}: {err!r}")
+        for path in earlier:
+            os.unlink(path)
+
+    # Standard output in a file: its own message, the reason the system's.
+    with open(os.path.join(work, "listing.hex"), "wb") as out:
+        rc, _, err = run_full(["image", "-o", "-", "p.bmp"], work, under_file_size_limit(0), stdout=out)
+    said = err.decode().strip()
+    check("ulimit -f 0: image -o - > listing.hex", (rc, said) == (
+        1, "Cannot write to standard output. File too large."), f"exit {rc}: {said!r}")
+    os.unlink(os.path.join(work, "listing.hex"))
+
+    # The window saves through the same code: its process takes the limit's signal for a failed write too.
+    window = os.path.join(os.path.dirname(CLI), "tavrik")
+    if not os.path.exists(window):
+        return skipped.append("the window under ulimit -f (not built)")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    started = subprocess.Popen([*under_file_size_limit(0), window], cwd=work, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        ignored, deadline = 0, time.monotonic() + 20
+        while time.monotonic() < deadline and started.poll() is None:
+            with open(f"/proc/{started.pid}/status") as status:
+                fields = dict(line.split(":", 1) for line in status if ":" in line)
+            # Once bash has become the window, which sets its signals before Qt starts.
+            if fields["Name"].strip() == "tavrik":
+                ignored = int(fields["SigIgn"], 16)
+                if ignored & (1 << (signal.SIGXFSZ - 1)):
+                    break
+            time.sleep(0.05)
+        check("the window under ulimit -f 0", ignored & (1 << (signal.SIGXFSZ - 1)),
+              f"SIGXFSZ is not ignored (SigIgn {ignored:#x}, exit {started.poll()})")
+    finally:
+        started.kill()
+        started.wait()
+
+
 def main():
     base = tempfile.mkdtemp(prefix="tavrik-faults-")
     os.chmod(base, 0o755)  # the unprivileged runs must reach their folders
     try:
         for case in (disk_full, not_writable, output_names, odd_inputs, every_point_of_a_save, every_point_of_frames,
                      owners_links_and_names, unwritable_reports, hostile_names, which_input, output_is_input,
-                     memory):
+                     file_size_limit, memory):
             case(base)
     finally:
         subprocess.run(["chmod", "-R", "u+w", base])

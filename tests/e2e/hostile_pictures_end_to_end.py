@@ -208,6 +208,55 @@ class HostilePictures(FolderCase):
                 os.remove(self.path(name))
                 self.assertNothingLeft([])
 
+    def test_a_jpeg_cut_in_its_end_marker_is_read_and_one_cut_in_its_data_is_not(self):
+        """All of a JPEG's picture is in its scans: cut in its end marker (EOI), it is read as if whole, by
+        prepare and by the window's reading alike; cut inside a scan, or before one, it is refused."""
+        reader = os.path.join(os.path.dirname(CLI), "tavrik-prepare")
+        folder = tempfile.mkdtemp(prefix="tavrik-hostile-made-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name, args in (("baseline.jpg", []), ("progressive.jpg", ["-interlace", "Plane"])):
+            with self.subTest(name):
+                subprocess.run(["convert", *SCENE, *args, os.path.join(folder, name)], check=True)
+                with open(os.path.join(folder, name), "rb") as handle:
+                    data = handle.read()
+                self.assertEqual(data[-2:], b"\xff\xd9")
+                self.write(name, data)
+                self.assertEqual(self.prepare(name, "--threshold", "50").returncode, 0)
+                with open(self.path("out.bmp"), "rb") as handle:
+                    whole = handle.read()
+                os.remove(self.path("out.bmp"))
+                read_whole = subprocess.run([reader, "read", name], cwd=self.dir, env=self.env,
+                                            capture_output=True).stdout
+                last_scan = data.rindex(b"\xff\xda")
+                # what is cut, the bytes left, and whether they hold the whole picture
+                cuts = [("the last byte of its end marker", data[:-1], True), ("its end marker", data[:-2], True),
+                        ("its end marker and its scan's last byte", data[:-3], False),
+                        ("inside its last scan", data[:(last_scan + len(data)) // 2], False),
+                        ("halfway", data[:len(data) // 2], False)]
+                if name == "progressive.jpg":
+                    cuts += [("its last scan", data[:last_scan], False),
+                             ("its last scan but its marker's first byte", data[:last_scan + 1], False)]
+                for what, cut, readable in cuts:
+                    self.write("cut.jpg", cut)
+                    result = self.prepare("cut.jpg", "--threshold", "50")
+                    read = subprocess.run([reader, "read", "cut.jpg"], cwd=self.dir, env=self.env,
+                                          capture_output=True)
+                    if readable:
+                        self.assertEqual((result.returncode, result.stderr), (0, ""), what)
+                        with open(self.path("out.bmp"), "rb") as handle:
+                            self.assertEqual(handle.read(), whole, what)
+                        os.remove(self.path("out.bmp"))
+                        self.assertEqual((read.returncode, read.stdout), (0, read_whole), what)
+                    else:
+                        why = "it is cut short inside its compressed data"
+                        with self.subTest(what):
+                            self.assertRefused("cut.jpg", result, why)
+                            self.assertEqual((read.returncode, read.stdout), (1, b""), what)
+                            self.assertEqual(read.stderr.decode(), f'Cannot read the picture "cut.jpg": {why}.\n')
+                os.remove(self.path(name))
+                os.remove(self.path("cut.jpg"))
+                self.assertNothingLeft([])
+
     def test_a_claimed_size_is_refused_before_it_is_decoded(self):
         for name, (data, why) in claims().items():
             with self.subTest(name):
