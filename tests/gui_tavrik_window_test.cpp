@@ -712,7 +712,7 @@ TEST_F(Window, WarnsOnlyAfterAnOpenThatSucceededWithABitmap) {
     test::WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     Open1()->trigger();  // cancelled: the same bitmap, no second box
     EXPECT_EQ(warnings_.size(), 1u);
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_.size(), 1u) << boxes_.back().Text;
 }
 
 TEST_F(Window, TheWarningIsAnApplicationModalWarningBoxWithOneOk) {

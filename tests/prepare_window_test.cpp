@@ -215,10 +215,12 @@ TEST_F(Prepare, TheDotsMoveByKeysAndDragsAndZoomByKeysAndTheWheel) {
         {"a notch back", [&] { wheel(-120); }, {"--zoom", "90"}},
         {"a drag of 3 dots right and 2 up",
          [&] {
+             // A dot is as many pixels as the window's size gives it.
+             const int pitch = Result()->Pitch();
              QTest::mousePress(Result(), Qt::LeftButton, {}, QPoint(100, 100));
-             QTest::mouseMove(Result(), QPoint(108, 94));
-             QTest::mouseMove(Result(), QPoint(100 + 3 * DotView::kPitch, 100 - 2 * DotView::kPitch));
-             QTest::mouseRelease(Result(), Qt::LeftButton, {}, QPoint(100 + 3 * DotView::kPitch, 90));
+             QTest::mouseMove(Result(), QPoint(100 + pitch + 1, 100 - pitch - 1));
+             QTest::mouseMove(Result(), QPoint(100 + 3 * pitch, 100 - 2 * pitch));
+             QTest::mouseRelease(Result(), Qt::LeftButton, {}, QPoint(100 + 3 * pitch, 100 - 2 * pitch));
          },
          {"--offset-x", "3", "--offset-y", "-2"}},
     };

@@ -4,7 +4,9 @@
 
 namespace tavrik {
 
-SourceView::SourceView(QWidget* parent) : QWidget(parent) {}
+SourceView::SourceView(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
 
 void SourceView::Show(const GreyPicture& picture) {
     picture_ =
@@ -22,11 +24,15 @@ void SourceView::Scale() {
     update();
 }
 
+QRectF SourceView::Shown() const {
+    const QSizeF shown = scaled_.deviceIndependentSize();
+    return {QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown};
+}
+
 void SourceView::paintEvent(QPaintEvent*) {
     if (scaled_.isNull()) return;
     QPainter painter(this);
-    const QSizeF shown = scaled_.deviceIndependentSize();
-    painter.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), scaled_);
+    painter.drawImage(Shown().topLeft(), scaled_);
 }
 
 }  // namespace tavrik

@@ -8,12 +8,17 @@
 namespace tavrik {
 
 // The picture being prepared, as read, scaled to fit the widget with its
-// shape kept.
+// shape kept; it takes what room the window leaves it.
 class SourceView : public QWidget {
 public:
     explicit SourceView(QWidget* parent = nullptr);
 
     void Show(const GreyPicture& picture);
+    // Where the picture lies in the widget.
+    QRectF Shown() const;
+
+    QSize sizeHint() const override { return {320, 240}; }
+    QSize minimumSizeHint() const override { return {84, 48}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
