@@ -254,7 +254,6 @@ void TavrikWindow::CreateControls() {
     bevel1_->setLineWidth(1);
     bevel1_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Only its frame is drawn: a style sheet's background would hide the picture under it.
-    bevel1_->setObjectName("Bevel1");
     bevel1_->setStyleSheet("QFrame#Bevel1 { background: transparent; }");
 
     label2_ = CreateLabel(client, "Label2", kLabel2, SansFont(11, true));

@@ -10,13 +10,13 @@ std::string UnshownCharactersWords(const std::string& path, const TextWarnings& 
     const std::size_t all = warnings.Unshown.size();
     std::string words = "\"" + path + "\": " + std::to_string(all) +
                         (all == 1 ? " character is" : " characters are") +
-                        " in no row of the display's table, and each shows as the code before it: ";
+                        " in no row of the display's table; each shows as the code before it: ";
     for (std::size_t i = 0; i < all && i < kUnshownNamed; ++i) {
         const UnshownCharacter& u = warnings.Unshown[i];
         const TextPlace place = PlaceOf(text, static_cast<std::size_t>(u.Position));
         if (i > 0) words += ", ";
-        words += "\"" + ToUtf8(std::u32string(1, u.Character)) + "\" (U+" + HexDigits(u.Character, 4) + ") at line " +
-                 std::to_string(place.Line) + ", column " + std::to_string(place.Column);
+        words += "\"" + ToUtf8(std::u32string(1, u.Character)) + "\" (U+" + HexDigits(u.Character, 4) + ") at " +
+                 std::to_string(place.Line) + ":" + std::to_string(place.Column);
     }
     if (all > kUnshownNamed) words += " and " + std::to_string(all - kUnshownNamed) + " more";
     return words + ". SAVE writes them so; tavrik-cli text --transliterate writes letters without their marks.";
