@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <qdrawutil.h>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -18,6 +20,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "gui/file_chooser.h"
@@ -96,6 +99,29 @@ protected:
             held.testFlag(Qt::AltModifier) && !held.testFlag(Qt::ControlModifier) && !event->text().isEmpty();
         if (tab || alt) return;
         QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
+// The lowered box frame around the picture, and nothing else: a style sheet
+// that gives every widget a background would otherwise paint it over the
+// picture it frames.
+class Bevel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    bool event(QEvent* event) override {
+        const bool done = QFrame::event(event);
+        // The style sheet's style sets these as it polishes the widget.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+            setAttribute(Qt::WA_StyledBackground, false);
+            setAutoFillBackground(false);
+        }
+        return done;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        qDrawShadePanel(&painter, rect(), palette(), frameShadow() == QFrame::Sunken, lineWidth());
     }
 };
 
@@ -247,14 +273,12 @@ void TavrikWindow::CreateControls() {
     image1_->setObjectName("Image1");
     image1_->setGeometry(kImage1);
 
-    bevel1_ = new QFrame(client);
+    bevel1_ = new Bevel(client);
     bevel1_->setObjectName("Bevel1");
     bevel1_->setGeometry(kBevel1);
     bevel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bevel1_->setLineWidth(1);
     bevel1_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Only its frame is drawn: a style sheet's background would hide the picture under it.
-    bevel1_->setStyleSheet("QFrame#Bevel1 { background: transparent; }");
 
     label2_ = CreateLabel(client, "Label2", kLabel2, SansFont(11, true));
     label3_ = CreateLabel(client, "Label3", kLabel3, SansFont(11, true));
@@ -446,8 +470,12 @@ void TavrikWindow::WarnOfBitmap(const std::string& path) {
 void TavrikWindow::PlaceOnScreen(const QSize& outer) {
     const QScreen* screen = QGuiApplication::screenAt(kWindowPosition);
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    const QPoint place =
-        screen == nullptr ? kWindowPosition : FitOnScreen(kWindowPosition, outer, screen->availableGeometry());
+    QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    // At a scale such as 1.5 the window's pixels are rounded to the screen's:
+    // one fewer keeps it from a pixel past the edge.
+    if (screen != nullptr && screen->devicePixelRatio() != std::floor(screen->devicePixelRatio()))
+        available.adjust(0, 0, -1, -1);
+    const QPoint place = screen == nullptr ? kWindowPosition : FitOnScreen(kWindowPosition, outer, available);
     if (place != frameGeometry().topLeft()) move(place);
 }
 

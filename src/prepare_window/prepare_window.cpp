@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <tuple>
 #include <utility>
@@ -147,16 +148,15 @@ QLayout* PrepareWindow::CreateViews() {
         });
     };
     auto* views = new QGridLayout;
+    // On two lines, so that a narrow screen has room for it: a label that
+    // wraps itself would leave the window's least height too small for the views.
     QLabel* display =
-        CreateBuddy("Dis&play: drag it or press the arrow keys to move, + and - or the wheel to zoom", result_);
-    display->setWordWrap(true);  // a narrow screen takes it on two lines
-    result_->setAccessibleDescription(Spoken(display->text()).sliced(display->text().indexOf(u':')));
+        CreateBuddy("Dis&play: drag it or press the arrow keys to move,\n+ and - or the wheel to zoom", result_);
+    result_->setAccessibleDescription(Spoken(display->text()).sliced(display->text().indexOf(u':') + 2).simplified());
     views->addWidget(display, 0, 1);
     views->addWidget(source_, 1, 0);
     views->addWidget(result_, 1, 1);
-    // The views take what room the window has, the dots more of it.
-    views->setColumnStretch(0, 3);
-    views->setColumnStretch(1, 4);
+    // The views take what room the window has, each as its size policy asks.
     views->setRowStretch(1, 1);
     return views;
 }
@@ -442,7 +442,11 @@ void PrepareWindow::FitOnScreen() {
     const QRect outer = framed->frameGeometry(), inner = framed->geometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
-    const QRect available = screen->availableGeometry();
+    QRect available = screen->availableGeometry();
+    // At a scale such as 1.5 the window's pixels are rounded to the screen's: one fewer
+    // keeps a window of the whole free area from a pixel past its edge.
+    const qreal scale = screen->devicePixelRatio();
+    if (scale != std::floor(scale)) available.adjust(0, 0, -1, -1);
     const QSize size = SizeOnScreen(sizeHint(), minimumSizeHint(), available, frame);
     if (size != this->size()) resize(size);
     const QRect placed = QRect(pos(), size.grownBy(frame));

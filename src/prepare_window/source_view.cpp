@@ -5,7 +5,8 @@
 namespace tavrik {
 
 SourceView::SourceView(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Shrinks where the screen is small; the room a larger window gives goes to the dots.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 }
 
 void SourceView::Show(const GreyPicture& picture) {
