@@ -1092,7 +1092,10 @@ TEST_F(Window, ATextWhoseCharactersTheDisplayLacksIsWarnedOfInOneBoxAndSavedAsBe
         std::string words;  // after the file's name; empty: no box
     } rows[] = {
         {"plain.txt", "Hello, world\r\nand a second line\r\n", ""},
-        {"accents.txt", "Caf\xc3\xa9 \xc2\xb0" "C 5\xe2\x82\xac\r\nStra\xc3\x9f" "e\r\n",
+        {"accents.txt",
+         "Caf\xc3\xa9 \xc2\xb0"
+         "C 5\xe2\x82\xac\r\nStra\xc3\x9f"
+         "e\r\n",
          ": 4 characters are in no row of the display's table; each shows as the code before it: \"\xc3\xa9\" "
          "(U+00E9) at 1:4, \"\xc2\xb0\" (U+00B0) at 1:6, \"\xe2\x82\xac\" (U+20AC) at 1:10, \"\xc3\x9f\" (U+00DF) "
          "at 2:5. SAVE writes them so; tavrik-cli text --transliterate writes letters without their marks."},

@@ -449,7 +449,8 @@ TEST_F(Prepare, WhileAFrameIsReadTheCursorIsBusyAndALineSaysSo) {
     Find<QSpinBox>("Frame")->setValue(2);
     Open(TestPicture());
     Find<QComboBox>("Background")->setCurrentIndex(1);
-    EXPECT_EQ(reading_, (std::vector<std::string>{"Reading frame 2 of photo.png\u2026", "Reading photo.png again\u2026"}));
+    EXPECT_EQ(reading_,
+              (std::vector<std::string>{"Reading frame 2 of photo.png\u2026", "Reading photo.png again\u2026"}));
     EXPECT_EQ(cursors_, (std::vector<Qt::CursorShape>{Qt::BusyCursor, Qt::BusyCursor}));
     EXPECT_FALSE(Find<QLabel>("Reading")->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

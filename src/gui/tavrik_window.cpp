@@ -1,5 +1,6 @@
 #include "gui/tavrik_window.h"
 
+#include <qdrawutil.h>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -11,7 +12,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <qdrawutil.h>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -25,8 +25,8 @@
 
 #include "gui/file_chooser.h"
 #include "gui/menu_keys.h"
-#include "gui/native_path.h"
 #include "gui/message_box.h"
+#include "gui/native_path.h"
 #include "gui/picture_view.h"
 #include "gui/text_warning.h"
 #include "prepare_window/picture_reading.h"
@@ -367,8 +367,8 @@ std::optional<std::string> TavrikWindow::PreparedBitmap(const std::string& pictu
         // The event loop runs while it is read: the window says why nothing else does.
         reading_ = picture;
         const QString title = windowTitle();
-        setWindowTitle(QString(kTitle) + " - reading " +
-                       Readable(std::filesystem::path(picture).filename().string()) + "\u2026");
+        setWindowTitle(QString(kTitle) + " - reading " + Readable(std::filesystem::path(picture).filename().string()) +
+                       "\u2026");
         QApplication::setOverrideCursor(Qt::BusyCursor);
         failed = application_.Dispatch([&] { working = read(1, PrepareChoices{}.Background); });
         QApplication::restoreOverrideCursor();

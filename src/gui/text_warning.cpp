@@ -8,8 +8,7 @@ namespace tavrik {
 
 std::string UnshownCharactersWords(const std::string& path, const TextWarnings& warnings, std::u32string_view text) {
     const std::size_t all = warnings.Unshown.size();
-    std::string words = "\"" + path + "\": " + std::to_string(all) +
-                        (all == 1 ? " character is" : " characters are") +
+    std::string words = "\"" + path + "\": " + std::to_string(all) + (all == 1 ? " character is" : " characters are") +
                         " in no row of the display's table; each shows as the code before it: ";
     for (std::size_t i = 0; i < all && i < kUnshownNamed; ++i) {
         const UnshownCharacter& u = warnings.Unshown[i];

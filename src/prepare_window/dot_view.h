@@ -60,7 +60,7 @@ protected:
 private:
     DotBits dots_{};
     QImage image_;
-    QImage shown_;       // drawn again only when the pitch changes
+    QImage shown_;  // drawn again only when the pitch changes
     int shownPitch_ = 0;
     QPoint pressed_;  // where a drag began
     QPoint dragged_;  // the dots it has moved the picture so far
