@@ -279,9 +279,9 @@ TEST_F(Prepare, EveryControlIsReachedByTabAndByItsMnemonic) {
         reached.insert(QApplication::focusWidget()->objectName().toStdString());
         Press(Qt::Key_Tab);
     }
-    for (const char* name :
-         {"Result", "Fit", "Zoom", "RotateLeft", "RotateRight", "Mirror", "ThinLines", "Brightness", "Contrast",
-          "Threshold", "Dither", "Invert", "KeepTones", "Background", "CommandLine", "SaveBitmap", "Use", "Cancel"})
+    for (const char* name : {"Result", "Fit", "Zoom", "RotateLeft", "RotateRight", "Mirror", "ThinLines", "Brightness",
+                             "Contrast", "Threshold", "Dither", "Invert", "KeepTones", "Background", "CommandLine",
+                             "SaveBitmap", "Reset", "Use", "Cancel"})
         EXPECT_TRUE(reached.contains(name)) << name;
     const struct {
         Qt::Key key;
@@ -499,6 +499,28 @@ TEST_F(Prepare, EveryControlHasAnAccessibleNameAndRoleAndCancelItsMnemonic) {
     Press(Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->isVisible(); }, 5000));
     EXPECT_EQ(window_->result(), QDialog::Rejected);
+}
+
+TEST_F(Prepare, ResetReturnsEveryControlToPreparesDefaultsReadingThePictureAgain) {
+    Open(TestPicture(3));
+    Press(Qt::Key_Right);
+    Click("Fill");
+    Click("Mirror");
+    Click("Invert");
+    Find<QSlider>("Brightness")->setValue(30);
+    Find<QComboBox>("Dither")->setCurrentIndex(3);
+    Find<QComboBox>("Background")->setCurrentIndex(1);
+    Find<QSpinBox>("Frame")->setValue(2);
+    ASSERT_EQ(asked_, (std::vector<int>{1, 2}));
+    ASSERT_FALSE(PrepareOptions(window_->Choices()).empty());
+    Click("Reset");
+    EXPECT_EQ(window_->Choices(), PrepareChoices{});
+    EXPECT_TRUE(PrepareOptions(window_->Choices()).empty());
+    EXPECT_EQ(asked_, (std::vector<int>{1, 2, 1})) << "frame 1 on white, read again";
+    ExpectShows(TestPicture(3, 60), PrepareChoices{});
+    EXPECT_EQ(Find<QSpinBox>("Frame")->value(), 1);
+    EXPECT_EQ(Find<QComboBox>("Background")->currentIndex(), 0);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST(NameToShow, IsRelativeToTheCurrentFolderWhereTheFileLiesInIt) {

@@ -217,6 +217,12 @@ QLayout* PrepareWindow::CreateTurns() {
     row->addWidget(mirror_);
     row->addWidget(thinLines_);
     row->addStretch();
+    // Every letter of it is another control's mnemonic.
+    auto* reset = new QPushButton("Reset", this);
+    reset->setObjectName("Reset");
+    reset->setAutoDefault(false);
+    connect(reset, &QPushButton::clicked, this, &PrepareWindow::Reset);
+    row->addWidget(reset);
     return row;
 }
 
@@ -375,6 +381,19 @@ void PrepareWindow::TakeReading() {
     }
     reading_ = false;
     ShowChoices();  // a picture that could not be read is not shown as chosen
+}
+
+void PrepareWindow::Reset() {
+    const PrepareChoices defaults;
+    PrepareChoices reset = defaults;
+    // What is read changes once it is read again.
+    reset.FrameNumber = choices_.FrameNumber;
+    reset.Background = choices_.Background;
+    choices_ = reset;
+    Quietly(frame_, [&](QSpinBox* s) { s->setValue(defaults.FrameNumber); });
+    Quietly(background_, [&](QComboBox* c) { c->setCurrentIndex(static_cast<int>(defaults.Background)); });
+    TakeReading();
+    ShowChoices();
 }
 
 void PrepareWindow::SaveBitmap() {

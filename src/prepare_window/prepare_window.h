@@ -34,8 +34,9 @@ using FrameReader = std::function<WorkingPicture(int frame, BackgroundTone backg
 // The window "Prepare NAME", where a picture is brought to the display's dots
 // by eye: the picture beside the 84 x 48 dots it gives, redrawn at every
 // change of the choices, and the tavrik-cli prepare command line that gives
-// the same dots. "Use" (Enter) accepts it, Escape closes it, and "Save
-// bitmap..." writes the bitmap to a file the user chooses.
+// the same dots. "Use" (Enter) accepts it, Escape closes it, "Reset" goes
+// back to prepare's defaults, and "Save bitmap..." writes the bitmap to a
+// file the user chooses.
 class PrepareWindow : public QDialog {
 public:
     PrepareWindow(const TApplication& application, std::string picture, WorkingPicture working, FrameReader read,
@@ -77,6 +78,8 @@ private:
     // shown is another.
     void TakeReading();
     void SaveBitmap();
+    // Every choice back at prepare's default, the picture read again where its frame or background was another.
+    void Reset();
     // The dots worked out again, and every control made to show the choices.
     void ShowChoices();
     // The window brought within the screen's free area, the views shrunk to
