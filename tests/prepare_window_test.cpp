@@ -22,6 +22,7 @@
 #include "command/prepare_choices.h"
 #include "picture/prepared_bitmap.h"
 #include "prepare_window/dot_view.h"
+#include "prepare_window/source_view.h"
 #include "preview/dot_raster.h"
 #include "support/temp_dir.h"
 #include "toolkit/errors.h"
@@ -521,6 +522,34 @@ TEST_F(Prepare, ResetReturnsEveryControlToPreparesDefaultsReadingThePictureAgain
     EXPECT_EQ(Find<QSpinBox>("Frame")->value(), 1);
     EXPECT_EQ(Find<QComboBox>("Background")->currentIndex(), 0);
     EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Prepare, ThePictureShowsTurnedAsTheDotsTakeItAndFramesWhatLandsOnTheDisplay) {
+    auto* picture = Find<SourceView>("Picture");
+    const auto within = [](const QRectF& outer, const QRectF& inner) {
+        return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+    };
+    // Fit shows the whole picture on the display, Fill covers the display with it.
+    const QRectF fit = picture->Framed();
+    EXPECT_TRUE(within(fit, picture->Shown()));
+    EXPECT_NEAR(fit.width() / fit.height(), 84.0 / 48.0, 1e-6);
+    Click("Fill");
+    EXPECT_TRUE(within(picture->Shown(), picture->Framed()));
+    EXPECT_FALSE(within(picture->Framed(), picture->Shown()));
+    Click("Fit");
+    // Twice the zoom frames half as much of it, about the same centre.
+    Find<QSpinBox>("Zoom")->setValue(200);
+    EXPECT_NEAR(picture->Framed().width(), fit.width() / 2, 1e-6);
+    EXPECT_NEAR(picture->Framed().center().x(), fit.center().x(), 1e-6);
+    // The picture moved right on the display: the frame lies further left on it.
+    const QRectF zoomed = picture->Framed();
+    Result()->setFocus();
+    Press(Qt::Key_Right);
+    EXPECT_LT(picture->Framed().left(), zoomed.left());
+    // Turned a quarter, the 200 x 100 picture stands upright beside the dots.
+    EXPECT_GT(picture->Shown().width(), picture->Shown().height());
+    Click("RotateRight");
+    EXPECT_LT(picture->Shown().width(), picture->Shown().height());
 }
 
 TEST(NameToShow, IsRelativeToTheCurrentFolderWhereTheFileLiesInIt) {

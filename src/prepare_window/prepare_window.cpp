@@ -414,6 +414,7 @@ void PrepareWindow::ShowChoices() {
     const PrepareChoices shown = WithMethodShown(working_, choices_);
     dots_ = PreparedDots(working_, shown);
     result_->Show(dots_);
+    source_->Frame({choices_.Rotation, choices_.Mirror}, FramedPlacement(working_, choices_));
     Quietly(framing_->button(static_cast<int>(choices_.Frame)), [](QAbstractButton* b) { b->setChecked(true); });
     Quietly(zoom_, [&](QSpinBox* s) { s->setValue(choices_.ZoomPercent); });
     Quietly(mirror_, [&](QCheckBox* b) { b->setChecked(choices_.Mirror); });
