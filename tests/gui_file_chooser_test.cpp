@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "gui/desktop_dialog.h"
+#include "gui/native_path.h"
+#include "gui/recent_files.h"
 #include "support/modal.h"
 #include "support/temp_dir.h"
 

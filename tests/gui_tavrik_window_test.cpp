@@ -1,6 +1,7 @@
 #include "gui/tavrik_window.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QAction>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 #include "command/prepare_choices.h"
+#include "gui/file_chooser.h"
 #include "gui/message_box.h"
 #include "gui/picture_view.h"
 #include "picture/prepared_bitmap.h"
@@ -712,7 +714,7 @@ TEST_F(Window, WarnsOnlyAfterAnOpenThatSucceededWithABitmap) {
     test::WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     Open1()->trigger();  // cancelled: the same bitmap, no second box
     EXPECT_EQ(warnings_.size(), 1u);
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_.size(), 1u) << boxes_.back().Text;
 }
 
 TEST_F(Window, TheWarningIsAnApplicationModalWarningBoxWithOneOk) {
@@ -995,6 +997,178 @@ TEST_F(Preparing, APictureDroppedOnTheWindowOrAPaneOpensThePreparationWindow) {
     }
     EXPECT_EQ(titles_, (std::vector<std::string>{"Prepare photo.webp", "Prepare SCAN.BMP"}));
     EXPECT_EQ(window_.Form().State.FileExt, "");
+}
+
+TEST_F(Preparing, OpensSecondFilterOffersThePicturesAndOneChosenThereIsPrepared) {
+    dir_.Write("photo.png", "a picture");
+    QStringList filters;
+    test::WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        dialog.selectNameFilter(filters.value(1));
+        WhenPrepareShown([](PrepareWindow& prepare) { prepare.reject(); });
+        test::Choose(dialog, dir_.File("photo.png"));
+    });
+    Open1()->trigger();
+    // The form's own filter first, as it words it.
+    TTavrik fresh;
+    fresh.open1.Enabled = true;
+    std::string formFilter;
+    fresh.OpenDialog1.Chooser = [&](const TOpenDialog& dialog) {
+        formFilter = dialog.Filter;
+        return std::optional<std::string>();
+    };
+    fresh.open1Click();
+    EXPECT_EQ(filters, NameFilters(formFilter + "|" + PictureFilter()));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[1].startsWith("Pictures to prepare (")) << Text(filters[1]);
+    for (const char* pattern : {"*.png", "*.jpg", "*.gif", "*.webp"}) EXPECT_TRUE(filters[1].contains(pattern));
+    EXPECT_EQ(titles_, std::vector<std::string>{"Prepare photo.png"});
+    EXPECT_EQ(read_, std::vector<std::string>{dir_.File("photo.png") + " 1"});
+    EXPECT_EQ(window_.Form().State.FileExt, "") << "the form was answered nothing";
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Preparing, WhileAPictureIsReadTheCursorIsBusyTheTitleSaysSoAndOpenOrADropSaysItIsBeingRead) {
+    dir_.Write("photo.png", "a picture");
+    dir_.Write("other.bmp", test::MonoBitmapFile(test::PatternPixels(3)));
+    std::vector<ErrorBox> busy;
+    window_.ReportBusy = [&](const ErrorBox& box) { busy.push_back(box); };
+    Activate();
+    std::optional<Qt::CursorShape> cursor;
+    QString title;
+    window_.ReadPicture = [&](const std::string& picture, int, BackgroundTone) {
+        read_.push_back(picture);
+        if (const QCursor* shown = QApplication::overrideCursor()) cursor = shown->shape();
+        title = window_.windowTitle();
+        // What the user does while it is read, the event loop running.
+        QTest::keyClick(&window_, Qt::Key_O, Qt::ControlModifier);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Q(dir_.File("other.bmp")))});
+        const QPoint at = window_.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window_, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "taken, to say why it is not opened";
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window_, &dropped);
+        window_.OpenFile(dir_.File("other.bmp"));
+        return DiscPicture();
+    };
+    WhenPrepareShown([](PrepareWindow& prepare) { prepare.reject(); });
+    window_.OpenFile(dir_.File("photo.png"));
+    EXPECT_EQ(cursor, Qt::BusyCursor);
+    EXPECT_EQ(Text(title), "Tavrik - reading photo.png\u2026");
+    const std::string words = "\"" + dir_.File("photo.png") + "\" is being read: Open and drops wait until it is in.";
+    ASSERT_EQ(busy.size(), 3u) << "Ctrl+O, the drop and the file given";
+    for (const ErrorBox& box : busy) {
+        EXPECT_EQ(box.Caption, "Tool");
+        EXPECT_EQ(box.Text, words);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Text(window_.windowTitle()), "Tavrik");
+    EXPECT_EQ(window_.Form().State.FileExt, "") << "nothing opened while it was read";
+    EXPECT_EQ(read_.size(), 1u);
+}
+
+TEST_F(Window, TheBoxSayingAPictureIsBeingReadWaitsForNoAnswer) {
+    ShowBusyBox({"Tool", "\"a.png\" is being read"}, &window_);
+    ShowBusyBox({"Tool", "\"b.png\" is being read"}, &window_);
+    QApplication::processEvents();
+    QList<QMessageBox*> shown;
+    for (QMessageBox* box : window_.findChildren<QMessageBox*>())
+        if (box->isVisible()) shown << box;
+    ASSERT_EQ(shown.size(), 1) << "one at a time";
+    const test::SeenBox seen = test::Seen(*shown.front());
+    EXPECT_EQ(seen.Icon, QMessageBox::Information);
+    EXPECT_EQ(Text(seen.Text), "\"b.png\" is being read");
+    EXPECT_EQ(seen.Modality, Qt::NonModal);
+    EXPECT_EQ(seen.Format, Qt::PlainText);
+    shown.front()->close();
+}
+
+TEST_F(Window, ATextWhoseCharactersTheDisplayLacksIsWarnedOfInOneBoxAndSavedAsBefore) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string words;  // after the file's name; empty: no box
+    } rows[] = {
+        {"plain.txt", "Hello, world\r\nand a second line\r\n", ""},
+        {"accents.txt",
+         "Caf\xc3\xa9 \xc2\xb0"
+         "C 5\xe2\x82\xac\r\nStra\xc3\x9f"
+         "e\r\n",
+         ": 4 characters are in no row of the display's table; each shows as the code before it: \"\xc3\xa9\" "
+         "(U+00E9) at 1:4, \"\xc2\xb0\" (U+00B0) at 1:6, \"\xe2\x82\xac\" (U+20AC) at 1:10, \"\xc3\x9f\" (U+00DF) "
+         "at 2:5. SAVE writes them so; tavrik-cli text --transliterate writes letters without their marks."},
+        {"many.txt", "\xc3\xa4\xc3\xb6\xc3\xbc \xc3\xa9\xc3\xa8 \xc3\xa0\xc3\xa7",
+         ": 7 characters are in no row of the display's table; each shows as the code before it: \"\xc3\xa4\" "
+         "(U+00E4) at 1:1, \"\xc3\xb6\" (U+00F6) at 1:2, \"\xc3\xbc\" (U+00FC) at 1:3, \"\xc3\xa9\" (U+00E9) at 1:5, "
+         "\"\xc3\xa8\" (U+00E8) at 1:6 and 2 more. SAVE writes them so; tavrik-cli text --transliterate writes "
+         "letters without their marks."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        warnings_.clear();
+        dir_.Write(row.name, row.text);
+        Open(dir_.File(row.name));
+        EXPECT_TRUE(boxes_.empty());
+        if (row.words.empty()) {
+            EXPECT_TRUE(warnings_.empty());
+        } else {
+            ASSERT_EQ(warnings_.size(), 1u);
+            EXPECT_EQ(warnings_[0].Caption, "Tool");
+            EXPECT_EQ(warnings_[0].Text, "\"" + dir_.File(row.name) + "\"" + row.words);
+        }
+    }
+    // SAVE writes what tavrik-cli text writes, warned or not; the first text
+    // opened, so that the form starts where tavrik-cli does.
+    const std::string& first = rows[1].name;
+    TavrikWindow fresh(app_, /*nativeDialog=*/false);
+    fresh.ReportWarning = [](const ErrorBox&) {};
+    fresh.OpenFile(dir_.File(first));
+    fresh.findChild<QToolButton*>("Speed2")->click();
+    EXPECT_TRUE(dir_.Read("text.hex") == CliWrites({"text", Q(dir_.File(first))}, "text.hex"));
+}
+
+TEST_F(Window, ThePictureShowsUnderADarkStyleSheet) {
+    dir_.Write("picture.bmp", test::MonoBitmapFile(test::PatternPixels(5)));
+    Open(dir_.File("picture.bmp"));
+    QWidget* image = Find<QWidget>("Image1");
+    // Inside the bevel's one-pixel frame, what the picture shows.
+    const QRect inside = image->geometry().adjusted(1, 1, -1, -1);
+    const QImage plain = Client()->grab(inside).toImage();
+    qApp->setStyleSheet("QWidget{background-color:#232629}");
+    QApplication::processEvents();
+    const QImage dark = Client()->grab(inside).toImage();
+    qApp->setStyleSheet("");
+    EXPECT_EQ(dark.convertToFormat(QImage::Format_RGB32), plain.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(plain.pixelColor(plain.rect().center()), QColor(0x23, 0x26, 0x29));
+}
+
+TEST_F(Window, EveryControlHasAnAccessibleNameAndRoleAndTheSizeItsLabel) {
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+        const char* spoken;
+    } rows[] = {
+        {"RichEdit1", QAccessible::EditableText, "Source"},
+        {"RichEdit2", QAccessible::EditableText, "Listing"},
+        {"Image1", QAccessible::Client, "Picture"},
+        {"Button1", QAccessible::Button, "ADD"},
+        {"Speed2", QAccessible::Button, "SAVE"},
+        {"Label2", QAccessible::StaticText, "Velkost v bytoch:"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(Find<QWidget>(row.name));
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->role(), row.role);
+        EXPECT_EQ(Text(spoken->text(QAccessible::Name)), row.spoken);
+    }
+    QAccessibleInterface* size = QAccessible::queryAccessibleInterface(Find<QWidget>("Label3"));
+    bool labelled = false;
+    for (const auto& [other, relation] : size->relations(QAccessible::Label))
+        labelled = labelled || other->object() == Find<QWidget>("Label2");
+    EXPECT_TRUE(labelled) << "the size is read with its label";
 }
 
 TEST_F(Window, TheTitleSaysWhereTheSavedListingWentUntilTheNextOpenOrAdd) {

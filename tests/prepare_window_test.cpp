@@ -1,6 +1,7 @@
 #include "prepare_window/prepare_window.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include "command/prepare_choices.h"
 #include "picture/prepared_bitmap.h"
 #include "prepare_window/dot_view.h"
+#include "prepare_window/source_view.h"
+#include "preview/dot_raster.h"
 #include "support/temp_dir.h"
 #include "toolkit/errors.h"
 
@@ -74,6 +77,11 @@ protected:
 
     WorkingPicture Read(int frame, BackgroundTone background) {
         asked_.push_back(frame);
+        // What the window shows while it waits.
+        auto* line = window_->findChild<QLabel*>("Reading");
+        reading_.push_back(line != nullptr && line->isVisible() ? Text(line->text()) : "(no line)");
+        const QCursor* cursor = QApplication::overrideCursor();
+        cursors_.push_back(cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
         if (frame == 3) throw Exception("Cannot read the picture \"/pictures/photo.png\": frame 3 is damaged");
         return TestPicture(3, 60 * frame + (background == BackgroundTone::Black ? 30 : 0));
     }
@@ -109,6 +117,8 @@ protected:
     std::unique_ptr<PrepareWindow> window_;
     std::vector<ErrorBox> boxes_;
     std::vector<int> asked_;
+    std::vector<std::string> reading_;
+    std::vector<Qt::CursorShape> cursors_;
     std::vector<std::string> offered_;
     std::optional<std::string> chosen_;
 };
@@ -215,10 +225,12 @@ TEST_F(Prepare, TheDotsMoveByKeysAndDragsAndZoomByKeysAndTheWheel) {
         {"a notch back", [&] { wheel(-120); }, {"--zoom", "90"}},
         {"a drag of 3 dots right and 2 up",
          [&] {
+             // A dot is as many pixels as the window's size gives it.
+             const int pitch = Result()->Pitch();
              QTest::mousePress(Result(), Qt::LeftButton, {}, QPoint(100, 100));
-             QTest::mouseMove(Result(), QPoint(108, 94));
-             QTest::mouseMove(Result(), QPoint(100 + 3 * DotView::kPitch, 100 - 2 * DotView::kPitch));
-             QTest::mouseRelease(Result(), Qt::LeftButton, {}, QPoint(100 + 3 * DotView::kPitch, 90));
+             QTest::mouseMove(Result(), QPoint(100 + pitch + 1, 100 - pitch - 1));
+             QTest::mouseMove(Result(), QPoint(100 + 3 * pitch, 100 - 2 * pitch));
+             QTest::mouseRelease(Result(), Qt::LeftButton, {}, QPoint(100 + 3 * pitch, 100 - 2 * pitch));
          },
          {"--offset-x", "3", "--offset-y", "-2"}},
     };
@@ -268,9 +280,9 @@ TEST_F(Prepare, EveryControlIsReachedByTabAndByItsMnemonic) {
         reached.insert(QApplication::focusWidget()->objectName().toStdString());
         Press(Qt::Key_Tab);
     }
-    for (const char* name :
-         {"Result", "Fit", "Zoom", "RotateLeft", "RotateRight", "Mirror", "ThinLines", "Brightness", "Contrast",
-          "Threshold", "Dither", "Invert", "KeepTones", "Background", "CommandLine", "SaveBitmap", "Use", "Cancel"})
+    for (const char* name : {"Result", "Fit", "Zoom", "RotateLeft", "RotateRight", "Mirror", "ThinLines", "Brightness",
+                             "Contrast", "Threshold", "Dither", "Invert", "KeepTones", "Background", "CommandLine",
+                             "SaveBitmap", "Reset", "Use", "Cancel"})
         EXPECT_TRUE(reached.contains(name)) << name;
     const struct {
         Qt::Key key;
@@ -388,6 +400,198 @@ TEST_F(Prepare, SaveBitmapWritesTheBitmapOfTheDotsWhereTheUserChooses) {
     }
     EXPECT_EQ(dir.Listing(), "link.bmp new.bmp photo.png");
     EXPECT_EQ(dir.Read("photo.png"), "the picture");
+}
+
+TEST_F(Prepare, TheViewsTakeWhatRoomTheWindowHasTheDotsAWholeNumberOfPixels) {
+    const QSize least = window_->minimumSizeHint();
+    const QSize sizes[] = {least, window_->sizeHint(), window_->sizeHint() + QSize(300, 200)};
+    std::vector<int> pitches;
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(Text(QString("%1 x %2").arg(size.width()).arg(size.height())));
+        window_->resize(size);
+        QApplication::processEvents();
+        ASSERT_EQ(window_->size(), size);
+        // Every control whole within the window, none over another's place.
+        for (QWidget* child : window_->findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->isWindow()) continue;
+            const QRect place(child->mapTo(window_.get(), QPoint(0, 0)), child->size());
+            EXPECT_TRUE(window_->rect().contains(place)) << Text(child->objectName());
+        }
+        DotView* dots = Result();
+        const int pitch = dots->Pitch();
+        pitches.push_back(pitch);
+        const PictureSize drawn = PanelsSize(1, 1, pitch), bigger = PanelsSize(1, 1, pitch + 1);
+        EXPECT_EQ(dots->Shown().size(), QSize(static_cast<int>(drawn.Width), static_cast<int>(drawn.Height)));
+        EXPECT_TRUE(dots->rect().contains(dots->ShownRect()));
+        const QSize room = dots->size().shrunkBy(QMargins() + DotView::kFocusMargin);
+        EXPECT_TRUE(bigger.Width > room.width() || bigger.Height > room.height()) << "the largest that fits";
+        // The same dots, at another size.
+        EXPECT_EQ(dots->Shown().scaled(dots->Image().size()).size(), dots->Image().size());
+    }
+    EXPECT_GE(pitches[0], DotView::kLeastPitch);
+    EXPECT_EQ(pitches[1], DotView::kPitch) << "as designed where there is room";
+    EXPECT_GT(pitches[2], pitches[1]) << "it grows with the window";
+}
+
+TEST_F(Prepare, TheFocusIsMarkedBesideTheDotsNeverOverThem) {
+    DotView* dots = Result();
+    ASSERT_TRUE(dots->hasFocus());
+    const QImage focused = dots->grab().toImage();
+    Find<QWidget>("Zoom")->setFocus();
+    ASSERT_FALSE(dots->hasFocus());
+    const QImage unfocused = dots->grab().toImage();
+    const QRect inside = dots->ShownRect();
+    EXPECT_EQ(focused.copy(inside), unfocused.copy(inside)) << "the dots keep their colours";
+    EXPECT_NE(focused, unfocused) << "the focus is marked around them";
+}
+
+TEST_F(Prepare, WhileAFrameIsReadTheCursorIsBusyAndALineSaysSo) {
+    Open(TestPicture(3));
+    Find<QSpinBox>("Frame")->setValue(2);
+    Open(TestPicture());
+    Find<QComboBox>("Background")->setCurrentIndex(1);
+    EXPECT_EQ(reading_,
+              (std::vector<std::string>{"Reading frame 2 of photo.png\u2026", "Reading photo.png again\u2026"}));
+    EXPECT_EQ(cursors_, (std::vector<Qt::CursorShape>{Qt::BusyCursor, Qt::BusyCursor}));
+    EXPECT_FALSE(Find<QLabel>("Reading")->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Prepare, EveryControlHasAnAccessibleNameAndRoleAndCancelItsMnemonic) {
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+        const char* spoken;
+    } rows[] = {
+        {"Picture", QAccessible::Client, "Picture"},
+        {"Result", QAccessible::Client, "Display"},
+        {"Fit", QAccessible::RadioButton, "Fit"},
+        {"Zoom", QAccessible::SpinBox, "Zoom"},
+        {"RotateLeft", QAccessible::Button, "Rotate left"},
+        {"Mirror", QAccessible::CheckBox, "Mirror"},
+        {"Brightness", QAccessible::Slider, "Brightness"},
+        {"Threshold", QAccessible::Slider, "Threshold"},
+        {"KeepTones", QAccessible::CheckBox, "Keep tones"},
+        {"CommandLine", QAccessible::EditableText, "Command line"},
+        {"Use", QAccessible::Button, "Use"},
+        {"Cancel", QAccessible::Button, "Cancel"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(Find<QWidget>(row.name));
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->role(), row.role);
+        EXPECT_EQ(Text(spoken->text(QAccessible::Name)), row.spoken);
+    }
+    // Seen whole, however narrow the window.
+    auto* line = Find<QLineEdit>("CommandLine");
+    EXPECT_EQ(line->toolTip(), line->text());
+    // A combo box's name is its value to Qt on Linux; a screen reader takes
+    // its label from the relation.
+    for (const char* name : {"Background", "Dither", "Zoom", "Threshold"}) {
+        SCOPED_TRACE(name);
+        bool labelled = false;
+        for (const auto& [label, relation] :
+             QAccessible::queryAccessibleInterface(Find<QWidget>(name))->relations(QAccessible::Label))
+            labelled = labelled || qobject_cast<QLabel*>(label->object())->buddy() == Find<QWidget>(name);
+        EXPECT_TRUE(labelled);
+    }
+    // A button's mnemonic clicks it as a short press does.
+    Press(Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->isVisible(); }, 5000));
+    EXPECT_EQ(window_->result(), QDialog::Rejected);
+}
+
+TEST_F(Prepare, ResetReturnsEveryControlToPreparesDefaultsReadingThePictureAgain) {
+    Open(TestPicture(3));
+    Press(Qt::Key_Right);
+    Click("Fill");
+    Click("Mirror");
+    Click("Invert");
+    Find<QSlider>("Brightness")->setValue(30);
+    Find<QComboBox>("Dither")->setCurrentIndex(3);
+    Find<QComboBox>("Background")->setCurrentIndex(1);
+    Find<QSpinBox>("Frame")->setValue(2);
+    ASSERT_EQ(asked_, (std::vector<int>{1, 2}));
+    ASSERT_FALSE(PrepareOptions(window_->Choices()).empty());
+    Click("Reset");
+    EXPECT_EQ(window_->Choices(), PrepareChoices{});
+    EXPECT_TRUE(PrepareOptions(window_->Choices()).empty());
+    EXPECT_EQ(asked_, (std::vector<int>{1, 2, 1})) << "frame 1 on white, read again";
+    ExpectShows(TestPicture(3, 60), PrepareChoices{});
+    EXPECT_EQ(Find<QSpinBox>("Frame")->value(), 1);
+    EXPECT_EQ(Find<QComboBox>("Background")->currentIndex(), 0);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Prepare, ThePictureShowsTurnedAsTheDotsTakeItAndFramesWhatLandsOnTheDisplay) {
+    auto* picture = Find<SourceView>("Picture");
+    const auto within = [](const QRectF& outer, const QRectF& inner) {
+        return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+    };
+    // Fit shows the whole picture on the display, Fill covers the display with it.
+    const QRectF fit = picture->Framed();
+    EXPECT_TRUE(within(fit, picture->Shown()));
+    EXPECT_NEAR(fit.width() / fit.height(), 84.0 / 48.0, 1e-6);
+    Click("Fill");
+    EXPECT_TRUE(within(picture->Shown(), picture->Framed()));
+    EXPECT_FALSE(within(picture->Framed(), picture->Shown()));
+    Click("Fit");
+    // Twice the zoom frames half as much of it, about the same centre.
+    Find<QSpinBox>("Zoom")->setValue(200);
+    EXPECT_NEAR(picture->Framed().width(), fit.width() / 2, 1e-6);
+    EXPECT_NEAR(picture->Framed().center().x(), fit.center().x(), 1e-6);
+    // The picture moved right on the display: the frame lies further left on it.
+    const QRectF zoomed = picture->Framed();
+    Result()->setFocus();
+    Press(Qt::Key_Right);
+    EXPECT_LT(picture->Framed().left(), zoomed.left());
+    // Turned a quarter, the 200 x 100 picture stands upright beside the dots.
+    EXPECT_GT(picture->Shown().width(), picture->Shown().height());
+    Click("RotateRight");
+    EXPECT_LT(picture->Shown().width(), picture->Shown().height());
+}
+
+TEST(NameToShow, IsRelativeToTheCurrentFolderWhereTheFileLiesInIt) {
+    const test::TempDir dir;
+    const test::ScopedChdir here(dir.Path());
+    const struct {
+        std::string given, shown;
+    } rows[] = {
+        {dir.File("photo.png"), "photo.png"},
+        {dir.File("sub/photo.png"), "sub/photo.png"},
+        {"/elsewhere/photo.png", "/elsewhere/photo.png"},
+        {"typed/photo.png", "typed/photo.png"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(NameToShow(row.given), row.shown) << row.given;
+}
+
+TEST(SizeOnScreen, KeepsTheWindowWithinTheFreeAreaAndNoSmallerThanItCanBe) {
+    const QMargins frame(1, 24, 1, 1);
+    const struct {
+        QSize wanted, least;
+        QRect available;
+        QSize sized;
+    } rows[] = {
+        {{800, 600}, {400, 300}, {0, 0, 1920, 1080}, {800, 600}},
+        {{1230, 787}, {400, 300}, {0, 0, 683, 512}, {681, 487}},
+        {{1230, 787}, {700, 300}, {0, 0, 683, 512}, {700, 487}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(SizeOnScreen(row.wanted, row.least, row.available, frame), row.sized);
+}
+
+TEST(PlaceOnScreen, MovesAWindowOnlyAsFarAsItTakesToLieWithinTheFreeArea) {
+    const QRect available(0, 20, 1024, 748);
+    const struct {
+        QRect frame;
+        QPoint placed;
+    } rows[] = {
+        {{100, 100, 500, 400}, {100, 100}},
+        {{700, 500, 500, 400}, {524, 368}},
+        {{-50, 0, 500, 400}, {0, 20}},
+        {{100, 100, 2000, 1000}, {0, 20}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(PlaceOnScreen(row.frame, available), row.placed);
 }
 
 TEST(PreparedBitmapName, IsThePicturesWithTheExtensionBmp) {

@@ -1,6 +1,7 @@
 #include "gui/message_box.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace tavrik {
 
@@ -20,5 +21,18 @@ void ShowBox(QMessageBox::Icon icon, const ErrorBox& box, QWidget* parent) {
 void ShowErrorBox(const ErrorBox& box, QWidget* parent) { ShowBox(QMessageBox::Critical, box, parent); }
 
 void ShowWarningBox(const ErrorBox& box, QWidget* parent) { ShowBox(QMessageBox::Warning, box, parent); }
+
+void ShowBusyBox(const ErrorBox& box, QWidget* parent) {
+    static QPointer<QMessageBox> shown;
+    if (shown != nullptr) shown->close();
+    auto* message = new QMessageBox(QMessageBox::Information, QString::fromStdString(box.Caption),
+                                    QString::fromStdString(box.Text), QMessageBox::Ok, parent);
+    message->setObjectName("Busy");
+    message->setTextFormat(Qt::PlainText);
+    message->setWindowModality(Qt::NonModal);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->show();
+    shown = message;
+}
 
 }  // namespace tavrik

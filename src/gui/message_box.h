@@ -14,4 +14,8 @@ void ShowErrorBox(const ErrorBox& box, QWidget* parent);
 // command's outcome.
 void ShowWarningBox(const ErrorBox& box, QWidget* parent);
 
+// A box with the information icon that does not wait for its answer: the
+// window goes on with what it was doing. One at a time; a newer one replaces it.
+void ShowBusyBox(const ErrorBox& box, QWidget* parent);
+
 }  // namespace tavrik

@@ -1,5 +1,6 @@
 #include "gui/tavrik_window.h"
 
+#include <qdrawutil.h>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -18,15 +20,19 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "gui/file_chooser.h"
 #include "gui/menu_keys.h"
 #include "gui/message_box.h"
+#include "gui/native_path.h"
 #include "gui/picture_view.h"
+#include "gui/text_warning.h"
 #include "prepare_window/picture_reading.h"
 #include "prepare_window/prepare_window.h"
 #include "preview/bitmap_fit.h"
+#include "text/text_warnings.h"
 #include "toolkit/bmp.h"
 #include "toolkit/charset.h"
 #include "toolkit/errors.h"
@@ -96,6 +102,29 @@ protected:
     }
 };
 
+// The lowered box frame around the picture, and nothing else: a style sheet
+// that gives every widget a background would otherwise paint it over the
+// picture it frames.
+class Bevel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    bool event(QEvent* event) override {
+        const bool done = QFrame::event(event);
+        // The style sheet's style sets these as it polishes the widget.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+            setAttribute(Qt::WA_StyledBackground, false);
+            setAutoFillBackground(false);
+        }
+        return done;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        qDrawShadePanel(&painter, rect(), palette(), frameShadow() == QFrame::Sunken, lineWidth());
+    }
+};
+
 QPlainTextEdit* CreatePane(QWidget* parent, const char* name, const QRect& place) {
     auto* pane = new Pane(parent);
     pane->setObjectName(name);
@@ -159,6 +188,12 @@ bool OpenTakes(const std::string& path) {
     return ext == kBitmapExt || ext == kTextExt;
 }
 
+// Whether the form's filter, "*.bmp;*.txt" in any case as the dialog matches it, shows the file.
+bool FormsFilterShows(const std::string& path) {
+    const QString ext = QString::fromStdString(ExtractFileExt(path)).toLower();
+    return ext == kBitmapExt || ext == kTextExt;
+}
+
 // The one file a drag brings when the window takes it: a regular local file
 // that Open takes, or a picture to prepare.
 std::optional<std::string> DroppedFile(const QMimeData* data) {
@@ -184,11 +219,25 @@ TavrikWindow::TavrikWindow(const TApplication& application, bool nativeDialog)
     : application_(application), nativeDialog_(nativeDialog) {
     ReportError = [this](const ErrorBox& box) { ShowErrorBox(box, this); };
     ReportWarning = [this](const ErrorBox& box) { ShowWarningBox(box, this); };
+    ReportBusy = [this](const ErrorBox& box) { ShowBusyBox(box, this); };
     ReadPicture = [](const std::string& picture, int frame, BackgroundTone background) {
         return ReadWorkingPicture(FoundPrepareProgram(), picture, frame, background);
     };
     form_.OpenDialog1.Chooser = [this](const TOpenDialog& dialog) {
-        answered_ = given_ ? std::exchange(given_, std::nullopt) : ChooseFile(dialog, this, nativeDialog_);
+        if (given_) {
+            answered_ = std::exchange(given_, std::nullopt);
+            return answered_;
+        }
+        // The form's filter first, as it words it; then the pictures to prepare.
+        TOpenDialog offered = dialog;
+        if (!offered.Filter.empty()) offered.Filter += "|" + PictureFilter();
+        answered_ = ChooseFile(offered, this, nativeDialog_);
+        // A picture is prepared first; Open takes the bitmap made of it. A name
+        // the form's own filter shows (".BMP" too) is the form's to take or leave.
+        if (answered_ && !FormsFilterShows(*answered_) && NamesPicture(*answered_)) {
+            picked_ = std::exchange(answered_, std::nullopt);
+            return std::optional<std::string>();
+        }
         return answered_;
     };
     CreateControls();
@@ -224,7 +273,7 @@ void TavrikWindow::CreateControls() {
     image1_->setObjectName("Image1");
     image1_->setGeometry(kImage1);
 
-    bevel1_ = new QFrame(client);
+    bevel1_ = new Bevel(client);
     bevel1_->setObjectName("Bevel1");
     bevel1_->setGeometry(kBevel1);
     bevel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -233,6 +282,7 @@ void TavrikWindow::CreateControls() {
 
     label2_ = CreateLabel(client, "Label2", kLabel2, SansFont(11, true));
     label3_ = CreateLabel(client, "Label3", kLabel3, SansFont(11, true));
+    label2_->setBuddy(label3_);  // a screen reader says the size with its label
 
     richEdit1_ = CreatePane(client, "RichEdit1", kRichEdit1);
 
@@ -253,6 +303,12 @@ void TavrikWindow::CreateControls() {
     richEdit2_->viewport()->installEventFilter(this);
 
     panes_ = {PaneMirror(*richEdit1_, form_.RichEdit1), PaneMirror(*richEdit2_, form_.RichEdit2)};
+    richEdit1_->setAccessibleName("Source");
+    richEdit1_->setAccessibleDescription("The text opened, or the bit text of the bitmap opened");
+    richEdit2_->setAccessibleName("Listing");
+    richEdit2_->setAccessibleDescription("The Intel HEX listing SAVE writes");
+    image1_->setAccessibleName("Picture");
+    image1_->setAccessibleDescription("The bitmap opened, four times as wide and high");
 
     setTabOrder(richEdit1_, button1_);
     setTabOrder(button1_, richEdit2_);
@@ -278,6 +334,7 @@ void TavrikWindow::CreateControls() {
 }
 
 void TavrikWindow::OpenFile(const std::string& path) {
+    if (reading_) return SayReading();
     if (!OpenTakes(path)) return PrepareCommand(path);
     given_ = path;
     OpenCommand();
@@ -285,6 +342,7 @@ void TavrikWindow::OpenFile(const std::string& path) {
 }
 
 void TavrikWindow::PrepareCommand(const std::string& picture) {
+    if (reading_) return SayReading();
     if (busy_ || !form_.open1.Enabled) return;
     busy_ = true;
     std::optional<std::string> bitmap = PreparedBitmap(picture);
@@ -294,8 +352,9 @@ void TavrikWindow::PrepareCommand(const std::string& picture) {
     const std::string name = PreparedBitmapName(picture);
     const FileSnapshot made(name, kMaxBmpFileBytes, std::move(*bitmap));
     OpenFile(name);
-    // What was prepared is there to be added, by Enter or Space.
-    if (button1_->isEnabled()) button1_->setFocus();
+    // What was prepared is there to be added, by Enter or Space; marked as
+    // the keyboard's focus is, in every style.
+    if (button1_->isEnabled()) button1_->setFocus(Qt::TabFocusReason);
 }
 
 std::optional<std::string> TavrikWindow::PreparedBitmap(const std::string& picture) {
@@ -303,8 +362,21 @@ std::optional<std::string> TavrikWindow::PreparedBitmap(const std::string& pictu
         return ReadPicture(picture, frame, background);
     };
     std::optional<WorkingPicture> working;
-    if (const auto box = application_.Dispatch([&] { working = read(1, PrepareChoices{}.Background); })) {
-        ReportError(*box);
+    std::optional<ErrorBox> failed;
+    {
+        // The event loop runs while it is read: the window says why nothing else does.
+        reading_ = picture;
+        const QString title = windowTitle();
+        setWindowTitle(QString(kTitle) + " - reading " + Readable(std::filesystem::path(picture).filename().string()) +
+                       "\u2026");
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        failed = application_.Dispatch([&] { working = read(1, PrepareChoices{}.Background); });
+        QApplication::restoreOverrideCursor();
+        setWindowTitle(title);
+        reading_.reset();
+    }
+    if (failed) {
+        ReportError(*failed);
         return {};
     }
     PrepareWindow window(application_, picture, std::move(*working), read, this);
@@ -317,18 +389,36 @@ std::optional<std::string> TavrikWindow::PreparedBitmap(const std::string& pictu
 }
 
 void TavrikWindow::OpenCommand() {
+    if (reading_) return SayReading();
     if (busy_ || !form_.open1.Enabled) return;
     busy_ = true;
     answered_.reset();
+    picked_.reset();
     const bool done = Run(&TTavrik::open1Click);
     if (answered_) {
         setWindowTitle(kTitle);  // what it said of a saved listing is old news
         if (done && form_.State.FileExt == kBitmapExt) WarnOfBitmap(form_.OpenDialog1.FileName);
-        if (done && form_.State.FileExt == kTextExt && LooksLikeNoText(form_.RichEdit1.Text()))
-            ReportWarning(
-                {application_.Title(), "\"" + form_.OpenDialog1.FileName + "\": " + std::string(kNoTextWords) + "."});
+        if (done && form_.State.FileExt == kTextExt) WarnOfText(form_.OpenDialog1.FileName);
     }
     busy_ = false;
+    if (const auto picture = std::exchange(picked_, std::nullopt)) PrepareCommand(*picture);
+}
+
+void TavrikWindow::SayReading() {
+    ReportBusy({application_.Title(), "\"" + *reading_ + "\" is being read: Open and drops wait until it is in."});
+}
+
+// One box, the first characters with their places and how many in all, as
+// tavrik-cli text lists them; SAVE writes the text as it is all the same.
+void TavrikWindow::WarnOfText(const std::string& path) {
+    const std::u32string& text = form_.RichEdit1.Text();
+    if (LooksLikeNoText(text)) {
+        ReportWarning({application_.Title(), "\"" + path + "\": " + std::string(kNoTextWords) + "."});
+        return;
+    }
+    TRichEdit pane = form_.RichEdit1;  // read as SAVE reads it, the form's own left as it is
+    const TextWarnings warnings = WarnText(pane, form_.State.CharCode);
+    if (!warnings.Unshown.empty()) ReportWarning({application_.Title(), UnshownCharactersWords(path, warnings, text)});
 }
 
 void TavrikWindow::AddCommand() {
@@ -380,8 +470,12 @@ void TavrikWindow::WarnOfBitmap(const std::string& path) {
 void TavrikWindow::PlaceOnScreen(const QSize& outer) {
     const QScreen* screen = QGuiApplication::screenAt(kWindowPosition);
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    const QPoint place =
-        screen == nullptr ? kWindowPosition : FitOnScreen(kWindowPosition, outer, screen->availableGeometry());
+    QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    // At a scale such as 1.5 the window's pixels are rounded to the screen's:
+    // one fewer keeps it from a pixel past the edge.
+    if (screen != nullptr && screen->devicePixelRatio() != std::floor(screen->devicePixelRatio()))
+        available.adjust(0, 0, -1, -1);
+    const QPoint place = screen == nullptr ? kWindowPosition : FitOnScreen(kWindowPosition, outer, available);
     if (place != frameGeometry().topLeft()) move(place);
 }
 
@@ -397,7 +491,8 @@ std::optional<std::string> TavrikWindow::TakeDrag(QDropEvent* event) {
                                   : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
                                                                      : Qt::IgnoreAction;
     std::optional<std::string> file;
-    if (!busy_ && QApplication::activeModalWidget() == nullptr && action != Qt::IgnoreAction)
+    // Taken while a picture is read, to say so when it is dropped.
+    if ((reading_ || !busy_) && QApplication::activeModalWidget() == nullptr && action != Qt::IgnoreAction)
         file = DroppedFile(event->mimeData());
     if (!file) {
         event->ignore();
@@ -415,10 +510,12 @@ void TavrikWindow::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event); }
 void TavrikWindow::dropEvent(QDropEvent* event) {
     // Opened once the drop is over: a box shown in the middle of it would keep
     // the file manager waiting for its answer.
-    if (const auto file = TakeDrag(event))
+    if (const auto file = TakeDrag(event)) {
+        if (reading_) return SayReading();
         QTimer::singleShot(0, this, [this, path = *file] {
             if (QApplication::activeModalWidget() == nullptr) OpenFile(path);
         });
+    }
 }
 
 void TavrikWindow::TakeTyping() {

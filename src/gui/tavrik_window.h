@@ -45,6 +45,9 @@ public:
     // Warns of an opened bitmap whose listing will not show its picture as the
     // window shows it; the real box by default, a test may record it.
     std::function<void(const ErrorBox&)> ReportWarning;
+    // Says that Open or a drop waits while a picture is being read; a box
+    // beside the window by default, a test may record it.
+    std::function<void(const ErrorBox&)> ReportBusy;
     // Reads frame N (from 1) of a picture to prepare; tavrik-prepare by
     // default, a test may stand in for it.
     std::function<WorkingPicture(const std::string& picture, int frame, BackgroundTone background)> ReadPicture;
@@ -70,6 +73,9 @@ private:
     void PrepareCommand(const std::string& picture);
     std::optional<std::string> PreparedBitmap(const std::string& picture);
     void WarnOfBitmap(const std::string& path);
+    void WarnOfText(const std::string& path);
+    // Tells the user that `what` waits for the picture being read.
+    void SayReading();
     std::optional<std::string> TakeDrag(QDropEvent* event);
     void PlaceOnScreen(const QSize& outer);
     void TakeTyping();
@@ -96,6 +102,8 @@ private:
 
     std::optional<std::string> given_;     // the answer Open takes instead of the dialog's
     std::optional<std::string> answered_;  // what the last Open was answered
+    std::optional<std::string> picked_;    // a picture chosen in Open's dialog, to prepare
+    std::optional<std::string> reading_;   // the picture being read, while it is
     bool busy_ = false;                    // a command, or the box after it, is running
     bool framed_ = false;                  // placed again once its frame was known
 };

@@ -99,6 +99,10 @@ DotLightness FramedLightness(const WorkingPicture& picture, const PrepareChoices
     return lightness;
 }
 
+Placement FramedPlacement(const WorkingPicture& picture, const PrepareChoices& choices) {
+    return PlacementOf(OrientedSize(picture.Picture, {choices.Rotation, choices.Mirror}), choices);
+}
+
 HalftoneOptions HalftoneOf(const WorkingPicture& picture, const PrepareChoices& choices) {
     HalftoneOptions options = choices.Halftone;
     if (choices.PickMethod) options.Method = PickedMethod(picture.Picture);

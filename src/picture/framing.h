@@ -2,6 +2,7 @@
 
 #include "picture/grey_picture.h"
 #include "picture/halftone.h"
+#include "picture/resample.h"
 
 namespace tavrik {
 
@@ -46,6 +47,10 @@ struct PrepareChoices {
 // pixel covers the background, then the tones stretched, then brightness and
 // contrast.
 DotLightness FramedLightness(const WorkingPicture& picture, const PrepareChoices& choices);
+
+// Where the picture, turned as `choices` say, lies on the display: its top
+// left corner in dots and the dots each of its pixels takes.
+Placement FramedPlacement(const WorkingPicture& picture, const PrepareChoices& choices);
 
 // How the dots are made: as `choices` say, or with PickMethod the method
 // PickedMethod gives for the picture.

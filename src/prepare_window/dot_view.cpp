@@ -3,8 +3,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
+#include <QPen>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "preview/display_picture.h"
@@ -21,32 +22,76 @@ QImage ImageOf(const RgbImage& drawn) {
         .copy();
 }
 
-}  // namespace
-
-DotView::DotView(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::OpenHandCursor);
-    Show(DotBits{});
-    setFixedSize(image_.size());
-}
-
-void DotView::Show(const DotBits& dots) {
+QImage Drawn(const DotBits& dots, int pitch) {
     DotPicture picture;
     for (int row = 0; row < kDisplayRows; ++row)
         for (int column = 0; column < kDisplayColumns; ++column)
             picture.Set(column, row,
                         dots[static_cast<std::size_t>(row) * kDisplayColumns + static_cast<std::size_t>(column)]);
-    image_ = ImageOf(DrawPanels({{Panel{&picture}}}, kPitch));
+    return ImageOf(DrawPanels({{Panel{&picture}}}, pitch));
+}
+
+QSize DrawnSize(int pitch) {
+    const PictureSize size = PanelsSize(1, 1, pitch);
+    return {static_cast<int>(size.Width), static_cast<int>(size.Height)};
+}
+
+}  // namespace
+
+DotView::DotView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::OpenHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Show(DotBits{});
+}
+
+void DotView::Show(const DotBits& dots) {
+    dots_ = dots;
+    image_ = Drawn(dots_, kPitch);
+    shownPitch_ = 0;
     update();
+}
+
+QSize DotView::sizeHint() const { return DrawnSize(kPitch).grownBy(QMargins() + kFocusMargin); }
+
+QSize DotView::minimumSizeHint() const { return DrawnSize(kLeastPitch).grownBy(QMargins() + kFocusMargin); }
+
+int DotView::Pitch() const {
+    const qreal ratio = devicePixelRatio();
+    const QSize one = DrawnSize(1);
+    const auto fits = [&](int length, int per) {
+        return static_cast<int>(std::floor((length - 2 * kFocusMargin) * ratio / per));
+    };
+    return std::max(1, std::min(fits(width(), one.width()), fits(height(), one.height())));
+}
+
+const QImage& DotView::Shown() {
+    if (const int pitch = Pitch(); pitch != shownPitch_) {
+        shown_ = Drawn(dots_, pitch);
+        shown_.setDevicePixelRatio(devicePixelRatio());
+        shownPitch_ = pitch;
+    }
+    return shown_;
+}
+
+QRect DotView::ShownRect() {
+    const QSizeF size = Shown().deviceIndependentSize();
+    // Whole pixels of the window, so that no dot is cut between two.
+    const QSize whole(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+    return {QPoint((width() - whole.width()) / 2, (height() - whole.height()) / 2), whole};
 }
 
 void DotView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    const QRect dots = ShownRect();
+    painter.drawImage(dots.topLeft(), Shown());
     if (!hasFocus()) return;
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    // A line of the highlight colour in the margin, clear of the dots, in every theme.
+    QPen pen(palette().color(QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(dots).adjusted(-2, -2, 2, 2));
 }
 
 void DotView::keyPressEvent(QKeyEvent* event) {
@@ -82,8 +127,9 @@ void DotView::mousePressEvent(QMouseEvent* event) {
 void DotView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return QWidget::mouseMoveEvent(event);
     const QPoint moved = event->position().toPoint() - pressed_;
-    const QPoint dots(static_cast<int>(std::lround(moved.x() / double{kPitch})),
-                      static_cast<int>(std::lround(moved.y() / double{kPitch})));
+    const double pitch = Pitch() / devicePixelRatio();  // window pixels a dot
+    const QPoint dots(static_cast<int>(std::lround(moved.x() / pitch)),
+                      static_cast<int>(std::lround(moved.y() / pitch)));
     if (dots == dragged_) return;
     const QPoint step = dots - dragged_;
     dragged_ = dots;

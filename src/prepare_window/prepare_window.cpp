@@ -1,5 +1,6 @@
 #include "prepare_window/prepare_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,11 +14,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <tuple>
 #include <utility>
 
@@ -36,7 +41,6 @@ namespace tavrik {
 namespace {
 
 constexpr int kZoomStep = 10;  // percent, a wheel's notch or a press of + or -
-constexpr QSize kSourceSize(320, 240);
 const char kBitmapExt[] = ".bmp";
 
 QString FromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
@@ -48,11 +52,30 @@ int Turned(const PrepareChoices& choices, bool clockwise) {
     return (choices.Rotation + quarter) % 360;
 }
 
+// The caption as a screen reader says it: without its mnemonic's "&".
+QString Spoken(QString caption) {
+    caption.remove(QRegularExpression("&(?!&)"));
+    return caption;
+}
+
+// The label of a control, tied to it: its mnemonic moves the focus there, and
+// a screen reader names the control by it.
 QLabel* CreateBuddy(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text, buddy->parentWidget());
     label->setBuddy(buddy);
+    const QString spoken = Spoken(text);
+    buddy->setAccessibleName(spoken.left(spoken.indexOf(u':')));
     return label;
 }
+
+// The process's cursor busy while it lives, for a wait the user cannot skip.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // Sets a control without its signal, as the choices are shown, not changed.
 template <typename Control, typename Set>
@@ -75,7 +98,8 @@ PrepareWindow::PrepareWindow(const TApplication& application, std::string pictur
     CreateControls();
     source_->Show(working_.Picture);
     ShowChoices();
-    result_->setFocus();
+    // As if reached by the keyboard, so that every style marks it.
+    result_->setFocus(Qt::TabFocusReason);
 }
 
 PrepareWindow::~PrepareWindow() = default;
@@ -90,6 +114,11 @@ void PrepareWindow::CreateControls() {
     whole->addLayout(CreateTurns());
     whole->addLayout(CreateTones());
     whole->addLayout(CreateCommandLine());
+    readingLine_ = new QLabel(this);
+    readingLine_->setObjectName("Reading");
+    readingLine_->setAccessibleName("Reading");
+    readingLine_->hide();
+    whole->addWidget(readingLine_);
     whole->addWidget(CreateButtons());
 
     // Enter is "Use" wherever the focus is. A desktop that presses the focused
@@ -103,7 +132,8 @@ void PrepareWindow::CreateControls() {
 QLayout* PrepareWindow::CreateViews() {
     source_ = new SourceView(this);
     source_->setObjectName("Picture");
-    source_->setFixedSize(kSourceSize);
+    source_->setAccessibleName("Picture");
+    source_->setAccessibleDescription("The picture being prepared, as read");
     result_ = new DotView(this);
     result_->setObjectName("Result");
     result_->Moved = [this](int across, int down) {
@@ -118,10 +148,16 @@ QLayout* PrepareWindow::CreateViews() {
         });
     };
     auto* views = new QGridLayout;
-    views->addWidget(
-        CreateBuddy("Dis&play: drag it or press the arrow keys to move, + and - or the wheel to zoom", result_), 0, 1);
-    views->addWidget(source_, 1, 0, Qt::AlignTop);
-    views->addWidget(result_, 1, 1, Qt::AlignTop);
+    // On two lines, so that a narrow screen has room for it: a label that
+    // wraps itself would leave the window's least height too small for the views.
+    QLabel* display =
+        CreateBuddy("Dis&play: drag it or press the arrow keys to move,\n+ and - or the wheel to zoom", result_);
+    result_->setAccessibleDescription(Spoken(display->text()).sliced(display->text().indexOf(u':') + 2).simplified());
+    views->addWidget(display, 0, 1);
+    views->addWidget(source_, 1, 0);
+    views->addWidget(result_, 1, 1);
+    // The views take what room the window has, each as its size policy asks.
+    views->setRowStretch(1, 1);
     return views;
 }
 
@@ -133,6 +169,7 @@ QLayout* PrepareWindow::CreateFraming() {
           std::tuple{Framing::Stretch, "Stretch", "&Stretch"}}) {
         auto* button = new QRadioButton(caption, this);
         button->setObjectName(name);
+        button->setAccessibleName(name);
         framing_->addButton(button, static_cast<int>(frame));
         row->addWidget(button);
     }
@@ -168,6 +205,7 @@ QLayout* PrepareWindow::CreateTurns() {
          {std::tuple{false, "RotateLeft", "Rotate l&eft"}, std::tuple{true, "RotateRight", "Rotate &right"}}) {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(name);
+        button->setAccessibleName(Spoken(caption));
         button->setAutoDefault(false);  // Enter is "Use", whatever has the focus
         connect(button, &QPushButton::clicked, this, [this, clockwise = clockwise] {
             Change([&](PrepareChoices& c) { c.Rotation = Turned(c, clockwise); });
@@ -179,6 +217,12 @@ QLayout* PrepareWindow::CreateTurns() {
     row->addWidget(mirror_);
     row->addWidget(thinLines_);
     row->addStretch();
+    // Every letter of it is another control's mnemonic.
+    auto* reset = new QPushButton("Reset", this);
+    reset->setObjectName("Reset");
+    reset->setAutoDefault(false);
+    connect(reset, &QPushButton::clicked, this, &PrepareWindow::Reset);
+    row->addWidget(reset);
     return row;
 }
 
@@ -251,6 +295,7 @@ QLayout* PrepareWindow::CreateCommandLine() {
     commandLine_ = new QLineEdit(this);
     commandLine_->setObjectName("CommandLine");
     commandLine_->setReadOnly(true);
+    // Read-only, it still selects and copies: Ctrl+A, Ctrl+C; the tooltip shows it whole.
     auto* row = new QHBoxLayout;
     row->addWidget(CreateBuddy("Comma&nd line", commandLine_));
     row->addWidget(commandLine_);
@@ -268,6 +313,8 @@ QWidget* PrepareWindow::CreateButtons() {
     use_->setDefault(true);
     auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName("Cancel");
+    // Qt's own theme gives the button no mnemonic; "c" is no other control's.
+    cancel->setText("&Cancel");
     cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -278,6 +325,7 @@ QCheckBox* PrepareWindow::CreateCheck(const char* caption, const char* name,
                                       const std::function<void(PrepareChoices&, bool)>& choose) {
     auto* box = new QCheckBox(caption, this);
     box->setObjectName(name);
+    box->setAccessibleName(Spoken(caption));
     connect(box, &QCheckBox::toggled, this,
             [this, choose](bool on) { Change([&](PrepareChoices& c) { choose(c, on); }); });
     return box;
@@ -314,7 +362,17 @@ void PrepareWindow::TakeReading() {
     };
     for (auto want = wanted(); want != std::pair{choices_.FrameNumber, choices_.Background}; want = wanted()) {
         std::optional<WorkingPicture> read;
-        if (!Run([&] { read = read_(want.first, want.second); })) break;
+        const QString name = QFileInfo(FromBytes(picture_)).fileName();
+        readingLine_->setText(working_.Frames > 1 ? QString("Reading frame %1 of %2\u2026").arg(want.first).arg(name)
+                                                  : QString("Reading %1 again\u2026").arg(name));
+        readingLine_->show();
+        bool done = false;
+        {
+            const BusyCursor busy;
+            done = Run([&] { read = read_(want.first, want.second); });
+        }
+        readingLine_->hide();
+        if (!done) break;
         working_ = std::move(*read);
         choices_.FrameNumber = want.first;
         choices_.Background = want.second;
@@ -323,6 +381,19 @@ void PrepareWindow::TakeReading() {
     }
     reading_ = false;
     ShowChoices();  // a picture that could not be read is not shown as chosen
+}
+
+void PrepareWindow::Reset() {
+    const PrepareChoices defaults;
+    PrepareChoices reset = defaults;
+    // What is read changes once it is read again.
+    reset.FrameNumber = choices_.FrameNumber;
+    reset.Background = choices_.Background;
+    choices_ = reset;
+    Quietly(frame_, [&](QSpinBox* s) { s->setValue(defaults.FrameNumber); });
+    Quietly(background_, [&](QComboBox* c) { c->setCurrentIndex(static_cast<int>(defaults.Background)); });
+    TakeReading();
+    ShowChoices();
 }
 
 void PrepareWindow::SaveBitmap() {
@@ -343,6 +414,7 @@ void PrepareWindow::ShowChoices() {
     const PrepareChoices shown = WithMethodShown(working_, choices_);
     dots_ = PreparedDots(working_, shown);
     result_->Show(dots_);
+    source_->Frame({choices_.Rotation, choices_.Mirror}, FramedPlacement(working_, choices_));
     Quietly(framing_->button(static_cast<int>(choices_.Frame)), [](QAbstractButton* b) { b->setChecked(true); });
     Quietly(zoom_, [&](QSpinBox* s) { s->setValue(choices_.ZoomPercent); });
     Quietly(mirror_, [&](QCheckBox* b) { b->setChecked(choices_.Mirror); });
@@ -367,13 +439,74 @@ void PrepareWindow::ShowChoices() {
     frame_->setVisible(working_.Frames > 1);
     frameLabel_->setVisible(working_.Frames > 1);
     // The method picked is shown by the options that give it.
-    commandLine_->setText(FromBytes(PrepareCommandLine(picture_, PreparedBitmapName(picture_), shown)));
+    const QString line =
+        FromBytes(PrepareCommandLine(NameToShow(picture_), NameToShow(PreparedBitmapName(picture_)), shown));
+    commandLine_->setText(line);
+    commandLine_->setToolTip(line);
     commandLine_->setCursorPosition(0);  // from its start, "tavrik-cli prepare", when it is too long to show
+}
+
+void PrepareWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (fitted_) return;
+    fitted_ = true;
+    FitOnScreen();
+}
+
+void PrepareWindow::FitOnScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    // The frame is not known before the window is mapped; its parent's is the
+    // window manager's for every window of the program.
+    const QWidget* framed = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const QRect outer = framed->frameGeometry(), inner = framed->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    QRect available = screen->availableGeometry();
+    // At a scale such as 1.5 the window's pixels are rounded to the screen's: one fewer
+    // keeps a window of the whole free area from a pixel past its edge.
+    const qreal scale = screen->devicePixelRatio();
+    if (scale != std::floor(scale)) available.adjust(0, 0, -1, -1);
+    const QSize size = SizeOnScreen(sizeHint(), minimumSizeHint(), available, frame);
+    if (size != this->size()) resize(size);
+    const QRect placed = QRect(pos(), size.grownBy(frame));
+    const QPoint at = PlaceOnScreen(placed, available);
+    if (at != placed.topLeft()) move(at);
 }
 
 std::string PreparedBitmapName(const std::string& picture) {
     const std::string ext = ExtractFileExt(picture);
     return picture.substr(0, picture.size() - ext.size()) + kBitmapExt;
+}
+
+std::string PictureFilter() {
+    const FileKind& pictures = FindCommand(TavrikCliInterface(), "prepare")->Reads;
+    std::string patterns;
+    for (const std::string_view ext : pictures.Extensions) {
+        if (!patterns.empty()) patterns += ';';
+        patterns += "*." + std::string(ext);
+    }
+    return "Pictures to prepare (" + patterns + ")|" + patterns;
+}
+
+std::string NameToShow(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    const std::filesystem::path given(path);
+    if (error || !given.is_absolute()) return path;
+    const std::filesystem::path relative = given.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..") return path;
+    return relative.string();
+}
+
+QSize SizeOnScreen(QSize wanted, QSize least, const QRect& available, const QMargins& frame) {
+    return wanted.boundedTo(available.size().shrunkBy(frame)).expandedTo(least);
+}
+
+QPoint PlaceOnScreen(const QRect& frame, const QRect& available) {
+    const int x = std::min(frame.x(), available.x() + available.width() - frame.width());
+    const int y = std::min(frame.y(), available.y() + available.height() - frame.height());
+    return {std::max(x, available.x()), std::max(y, available.y())};
 }
 
 bool NamesPicture(const std::string& path) {
