@@ -10,6 +10,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -514,6 +515,9 @@ void LoadDecoders(int fd) {
     // HEIF's module, where the file begins as no picture of the built-in loaders.
     constexpr std::string_view kBuiltIn[] = {"PNG", "JPEG", "GIF", "WebP", "TIFF", "BMP"};
     if (std::find(std::begin(kBuiltIn), std::end(kBuiltIn), format) == std::end(kBuiltIn)) LoadHeifModule();
+    // The colour conversions stamp their profiles with the local time, whose
+    // zone the C library would read from /etc/localtime on first use.
+    ::tzset();
     gDecodersLoaded = true;
 }
 
