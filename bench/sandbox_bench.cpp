@@ -1,5 +1,7 @@
-// What the locked-down reader costs a picture: a reader started, its decoders
-// loaded, locked down and asked one cheap question (the fixed cost), and whole
+// What the locked-down reader costs a picture: a process forked and locked
+// down (the sandbox's own cost), a reader started, its decoders loaded (the
+// imaging library's start, which tavrik-prepare paid once a picture before
+// there was a reader), locked down and asked one cheap question, and whole
 // readings through it of a small PNG and of a 12-megapixel JPEG, to hold
 // against tavrik_bench's BM_ReadWorkingPicture of the same photo read in the
 // process itself. A program of its own: a reader is forked from a process in
@@ -11,7 +13,11 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "prepare/confined_reader.h"
+#include "prepare/sandbox_lockdown.h"
 
 namespace {
 
@@ -46,11 +52,30 @@ const Pictures& Made() {
     return made;
 }
 
+// The sandbox alone: a process forked and locked down, which then ends.
+void BM_ForkedAndLockedDown(benchmark::State& state) {
+    for (auto _ : state) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                tavrik::LockDown({.KeptDescriptors = 3, .OpenDescriptors = 16});
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (status != 0) return state.SkipWithError("the lockdown failed");
+    }
+}
+BENCHMARK(BM_ForkedAndLockedDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReaderStartedAndLockedDown(benchmark::State& state) {
     if (Made().Small.empty()) return state.SkipWithError("ImageMagick's convert is missing");
     for (auto _ : state) benchmark::DoNotOptimize(tavrik::ConfinedReader(Made().Small).CountFrames());
 }
-BENCHMARK(BM_ReaderStartedAndLockedDown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderStartedAndLockedDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConfinedReadOfSmallPng(benchmark::State& state) {
     if (Made().Small.empty()) return state.SkipWithError("ImageMagick's convert is missing");
@@ -58,7 +83,7 @@ void BM_ConfinedReadOfSmallPng(benchmark::State& state) {
         benchmark::DoNotOptimize(
             tavrik::ConfinedReader(Made().Small).ReadWorkingPicture(1, tavrik::BackgroundTone::White));
 }
-BENCHMARK(BM_ConfinedReadOfSmallPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfinedReadOfSmallPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConfinedReadOfPhoto(benchmark::State& state) {
     if (Made().Photo.empty()) return state.SkipWithError("ImageMagick's convert is missing");
@@ -66,7 +91,7 @@ void BM_ConfinedReadOfPhoto(benchmark::State& state) {
         benchmark::DoNotOptimize(
             tavrik::ConfinedReader(Made().Photo).ReadWorkingPicture(1, tavrik::BackgroundTone::White));
 }
-BENCHMARK(BM_ConfinedReadOfPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfinedReadOfPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,9 +205,12 @@ ConfinedReader::ConfinedReader(const std::string& path) : path_(path) {
     if (::pipe2(reports, O_CLOEXEC) != 0) throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
     const FileDescriptor reportsWrite(reports[1]);
     reports_ = reports[0];
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
     if (pid_ == 0) {
+        // A reader outlives no parent, even one killed before it could end it.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
         try {
             PlaceDescriptors({picture.get(), answersWrite.get(), reportsWrite.get(), questionsRead.get()});
             Serve(path);

@@ -413,6 +413,12 @@ struct Opened {
 
 Opened Open(int fd, std::string_view head) {
     const Loader& loader = ChooseLoader(vips::VSource::new_from_descriptor(fd), head);
+    if (Animated(loader)) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0)
+            if (const std::string why = WhyFileTooLarge(loader.Format, info.st_size); !why.empty())
+                throw Exception(why);
+    }
     const std::optional<FrameStructure> structure = FrameStructureOf(fd, loader.Format);
     if (structure && structure->CutFrame > 0) throw Exception(CutShort(loader.Format, structure->CutFrame));
     const int reachable = FramesOf(Load(loader, fd, 0));
@@ -443,9 +449,13 @@ WorkingPicture LoadedWorkingPicture(int fd, std::string_view head, int frameNumb
     const Loader& loader = *opened.Reads;
     CheckFrameNumber(opened, frameNumber);
     const int page = frameNumber - 1;
-    const vips::VImage header = Load(loader, fd, page);
-    const int shrink = ShrinkOnLoad(header.width(), header.height());
-    CheckClaim(loader, header, shrink, Animated(loader) ? frameNumber : 1);
+    int shrink = 1;
+    {
+        // Gone before the pixels are loaded: a loader that maps the file would hold a second mapping.
+        const vips::VImage header = Load(loader, fd, page);
+        shrink = ShrinkOnLoad(header.width(), header.height());
+        CheckClaim(loader, header, shrink, Animated(loader) ? frameNumber : 1);
+    }
     return WorkingOf(Load(loader, fd, page, ShrinkOptions(loader, shrink)), opened.Frames, background);
 }
 
@@ -459,10 +469,13 @@ void EachLoadedFrame(int fd, std::string_view head, int frames, BackgroundTone b
     if (opened.Frames != frames) throw Exception("it changed while it was read");
     CheckFrameNumber(opened, frames);
     if (Animated(loader)) {
-        const vips::VImage header = Load(loader, fd, kEveryPage);
-        const int height = header.height() / frames;
-        const int shrink = ShrinkOnLoad(header.width(), height);
-        CheckClaim(loader, header, shrink, frames, height);
+        int shrink = 1;
+        {
+            const vips::VImage header = Load(loader, fd, kEveryPage);
+            const int height = header.height() / frames;
+            shrink = ShrinkOnLoad(header.width(), height);
+            CheckClaim(loader, header, shrink, frames, height);
+        }
         EachWorkingPage(Load(loader, fd, kEveryPage, ShrinkOptions(loader, shrink)), frames, frames, background,
                         take);
         return;
