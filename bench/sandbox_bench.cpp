@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ const Pictures& Made() {
 
 // The sandbox alone: a process forked and locked down, which then ends.
 void BM_ForkedAndLockedDown(benchmark::State& state) {
+    double childSeconds = 0;
     for (auto _ : state) {
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -65,9 +67,14 @@ void BM_ForkedAndLockedDown(benchmark::State& state) {
             ::_exit(0);
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage used{};
+        ::wait4(pid, &status, 0, &used);
         if (status != 0) return state.SkipWithError("the lockdown failed");
+        childSeconds += static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                        1e-6 * static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
     }
+    // The child's own processor time, which neither clock above counts.
+    state.counters["child_cpu_ms"] = benchmark::Counter(1e3 * childSeconds / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ForkedAndLockedDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 

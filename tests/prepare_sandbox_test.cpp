@@ -72,7 +72,8 @@ TEST_F(Sandbox, LandlockAloneRefusesEveryPath) {
         {"read a folder", [&] { return refused(::open("/", O_RDONLY | O_DIRECTORY)); }},
         {"create a file", [&] { return refused(::open(made.c_str(), O_WRONLY | O_CREAT, 0644)); }},
         {"remove a file", [&] { return refused(::unlink(existing.c_str())); }},
-        {"run a program", [&] {
+        {"run a program",
+         [&] {
              char name[] = "true";
              char* const argv[] = {name, nullptr};
              return refused(::execve("/bin/true", argv, nullptr));
@@ -90,16 +91,17 @@ TEST_F(Sandbox, LandlockAloneRefusesEveryPath) {
 TEST_F(Sandbox, TheFilterLetsDecodingsCallsThrough) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    const int status = InChild([] { LoadPictureReaderFilter(); }, [&] {
-        // Memory, a thread, a pipe, the time: what a decoder does.
-        std::vector<char> big(64 << 20, 'x');
-        int seen = 0;
-        std::thread worker([&] { seen = big[12345]; });
-        worker.join();
-        char byte = 'a';
-        if (::write(fds[1], &byte, 1) != 1 || ::read(fds[0], &byte, 1) != 1) return 2;
-        return seen == 'x' && byte == 'a' ? 0 : 3;
-    });
+    const int status = InChild([] { LoadPictureReaderFilter(); },
+                               [&] {
+                                   // Memory, a thread, a pipe, the time: what a decoder does.
+                                   std::vector<char> big(64 << 20, 'x');
+                                   int seen = 0;
+                                   std::thread worker([&] { seen = static_cast<unsigned char>(big[12345]); });
+                                   worker.join();
+                                   char byte = 'a';
+                                   if (::write(fds[1], &byte, 1) != 1 || ::read(fds[0], &byte, 1) != 1) return 2;
+                                   return seen == 'x' && byte == 'a' ? 0 : 3;
+                               });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
@@ -112,7 +114,8 @@ TEST_F(Sandbox, TheFilterEndsTheProcessAtAnyOtherCall) {
     const std::vector<Row> rows = {
         {"open", [] { return ::open("/etc/hostname", O_RDONLY) >= 0 ? 0 : 1; }},
         {"create", [&] { return ::open(made.c_str(), O_WRONLY | O_CREAT, 0644) >= 0 ? 0 : 1; }},
-        {"execve", [] {
+        {"execve",
+         [] {
              char name[] = "true";
              char* const argv[] = {name, nullptr};
              return ::execve("/bin/true", argv, nullptr);
@@ -120,7 +123,8 @@ TEST_F(Sandbox, TheFilterEndsTheProcessAtAnyOtherCall) {
         {"socket", [] { return ::socket(AF_INET, SOCK_STREAM, 0); }},
         {"fork", [] { return static_cast<int>(::fork()); }},
         {"kill another process", [] { return ::kill(1, 0); }},
-        {"set a limit", [] {
+        {"set a limit",
+         [] {
              const rlimit none{0, 0};
              return ::setrlimit(RLIMIT_FSIZE, &none);
          }},
@@ -134,12 +138,13 @@ TEST_F(Sandbox, TheFilterEndsTheProcessAtAnyOtherCall) {
 }
 
 TEST_F(Sandbox, TheLockdownClosesOtherDescriptorsAndForbidsWriting) {
-    const int status = InChild([] { LockDown({.KeptDescriptors = 3, .OpenDescriptors = 8}); }, [] {
-        rlimit size{};
-        ::getrlimit(RLIMIT_FSIZE, &size);
-        // Descriptor 3 and up are gone; no file may grow.
-        return ::fcntl(3, F_GETFD) == -1 && errno == EBADF && size.rlim_max == 0 ? 0 : 1;
-    });
+    const int status = InChild([] { LockDown({.KeptDescriptors = 3, .OpenDescriptors = 8}); },
+                               [] {
+                                   rlimit size{};
+                                   ::getrlimit(RLIMIT_FSIZE, &size);
+                                   // Descriptor 3 and up are gone; no file may grow.
+                                   return ::fcntl(3, F_GETFD) == -1 && errno == EBADF && size.rlim_max == 0 ? 0 : 1;
+                               });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

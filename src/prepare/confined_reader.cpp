@@ -178,7 +178,8 @@ std::string WhyEnded(int status) {
         const char* name = ::sigabbrev_np(signal);
         const std::string named = name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
         if (signal == SIGSYS)
-            return "it made a system call that reading a picture does not need, and its filter ended it (" + named + ")";
+            return "it made a system call that reading a picture does not need, and its filter ended it (" + named +
+                   ")";
         return "it was ended by " + named;
     }
     return "it ended with status " + std::to_string(WEXITSTATUS(status)) + " before it answered";
@@ -196,13 +197,16 @@ ConfinedReader::ConfinedReader(const std::string& path) : path_(path) {
     int questions[2];
     int answers[2];
     int reports[2];
-    if (::pipe2(questions, O_CLOEXEC) != 0) throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
+    if (::pipe2(questions, O_CLOEXEC) != 0)
+        throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
     const FileDescriptor questionsRead(questions[0]);
     questions_ = questions[1];
-    if (::pipe2(answers, O_CLOEXEC) != 0) throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
+    if (::pipe2(answers, O_CLOEXEC) != 0)
+        throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
     const FileDescriptor answersWrite(answers[1]);
     answers_ = answers[0];
-    if (::pipe2(reports, O_CLOEXEC) != 0) throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
+    if (::pipe2(reports, O_CLOEXEC) != 0)
+        throw PictureError(path, "its reader cannot be started: " + OsErrorText(errno));
     const FileDescriptor reportsWrite(reports[1]);
     reports_ = reports[0];
     const pid_t parent = ::getpid();
@@ -256,8 +260,7 @@ ConfinedReader::Answer ConfinedReader::Next() {
             if (errno == EINTR) continue;
             Stopped("nothing that can be waited for");
         }
-        if (polled[0].revents != 0 && !ReadSome(answers_, answerBytes_, SIZE_MAX))
-            ::close(std::exchange(answers_, -1));
+        if (polled[0].revents != 0 && !ReadSome(answers_, answerBytes_, SIZE_MAX)) ::close(std::exchange(answers_, -1));
         if (reports_ >= 0 && polled[1].revents != 0 && !ReadSome(reports_, reportBytes_, kMostReportBytes))
             ::close(std::exchange(reports_, -1));
     }

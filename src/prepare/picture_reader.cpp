@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -443,8 +443,7 @@ vips::VOption* ShrinkOptions(const Loader& loader, int shrink) {
 
 // Any other picture, by libvips' loader for it; JPEG and WebP are shrunk while
 // they are decoded, which keeps a large photo cheap.
-WorkingPicture LoadedWorkingPicture(int fd, std::string_view head, int frameNumber,
-                                    BackgroundTone background) {
+WorkingPicture LoadedWorkingPicture(int fd, std::string_view head, int frameNumber, BackgroundTone background) {
     const Opened opened = Open(fd, head);
     const Loader& loader = *opened.Reads;
     CheckFrameNumber(opened, frameNumber);
@@ -476,8 +475,7 @@ void EachLoadedFrame(int fd, std::string_view head, int frames, BackgroundTone b
             shrink = ShrinkOnLoad(header.width(), height);
             CheckClaim(loader, header, shrink, frames, height);
         }
-        EachWorkingPage(Load(loader, fd, kEveryPage, ShrinkOptions(loader, shrink)), frames, frames, background,
-                        take);
+        EachWorkingPage(Load(loader, fd, kEveryPage, ShrinkOptions(loader, shrink)), frames, frames, background, take);
         return;
     }
     std::vector<int> shrinks;
@@ -491,8 +489,8 @@ void EachLoadedFrame(int fd, std::string_view head, int frames, BackgroundTone b
     }
     if (const std::string why = WhyTooLargeInAll(frames, all.Bytes, all.Work); !why.empty()) throw Exception(why);
     for (int page = 0; page < frames; ++page)
-        take(WorkingOf(Load(loader, fd, page, ShrinkOptions(loader, shrinks[static_cast<std::size_t>(page)])),
-                       frames, background));
+        take(WorkingOf(Load(loader, fd, page, ShrinkOptions(loader, shrinks[static_cast<std::size_t>(page)])), frames,
+                       background));
 }
 
 // What goes wrong while a picture is read, as the refusal of the picture.
