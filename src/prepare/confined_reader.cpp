@@ -33,6 +33,7 @@ namespace {
 constexpr int kPicture = 0;
 constexpr int kAnswers = 1;
 constexpr int kReports = 2;  // its standard error: the line of a limit passed
+static_assert(kReports == STDERR_FILENO, "the reading limits write their lines to standard error");
 constexpr int kQuestions = 3;
 constexpr int kReaderDescriptors = 4;
 // Those, and libvips' copies of the picture's descriptor.
@@ -44,7 +45,7 @@ constexpr int kReaderOpenDescriptors = 16;
 // a P for each, then D. Any question may be answered E (the refusal).
 constexpr std::size_t kQuestionBytes = 9;
 constexpr std::size_t kAnswerHeadBytes = 5;
-constexpr std::size_t kMostRefusalBytes = 64 * 1024;
+constexpr std::size_t kMostRefusalBytes = std::size_t{64} * 1024;
 constexpr std::size_t kMostReportBytes = 4096;
 
 void PutNumber(std::string& to, std::uint32_t n) {

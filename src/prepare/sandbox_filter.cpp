@@ -68,6 +68,9 @@ constexpr int kAllowed[] = {
     SCMP_SYS(poll),
     SCMP_SYS(ppoll),
     SCMP_SYS(sysinfo),
+    // A pipe of its own, which reaches nothing outside: AddressSanitizer
+    // tests whether memory can be read by writing it to one.
+    SCMP_SYS(pipe2),
 };
 
 using Filter = std::unique_ptr<void, decltype(&seccomp_release)>;

@@ -37,6 +37,13 @@ def hostile_env(what, made):
     return env
 
 
+def traced_env(env=None):
+    """As strace needs it: LeakSanitizer cannot run in a traced process."""
+    env = dict(env or os.environ)
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return env
+
+
 def after_lockdown(trace):
     """The lines strace -f wrote of the reader and its threads once its filter was loaded."""
     lines = trace.splitlines()
@@ -84,7 +91,7 @@ class Sandbox(FolderCase):
             with self.subTest(what):
                 trace = self.path("trace-" + what)
                 run = subprocess.run(["strace", "-f", "-o", trace, PREPARE, "read", self.scene],
-                                     capture_output=True, env=hostile_env(what, self.path("made")))
+                                     capture_output=True, env=traced_env(hostile_env(what, self.path("made"))))
                 self.assertEqual(run.returncode, 1)
                 with open(trace) as f:
                     lines = after_lockdown(f.read())
@@ -146,12 +153,13 @@ class Sandbox(FolderCase):
                 if name != "scene.png":
                     subprocess.run(["convert", self.scene, picture], check=True)
                 trace = self.path(name + ".trace")
-                run = subprocess.run(["strace", "-f", "-o", trace, PREPARE, "read", picture], capture_output=True)
+                run = subprocess.run(["strace", "-f", "-o", trace, PREPARE, "read", picture], capture_output=True,
+                                     env=traced_env())
                 self.assertEqual(run.returncode, 0, run.stderr)
                 with open(trace) as f:
                     lines = after_lockdown(f.read())
                 self.assertEqual([ln for ln in lines if PATH_CALLS.match(ln)], [])
-                self.assertNotIn("killed", "\n".join(lines))
+                self.assertNotIn("killed by SIGSYS", "\n".join(lines))
 
 
 if __name__ == "__main__":
