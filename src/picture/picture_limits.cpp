@@ -103,6 +103,12 @@ std::string PictureErrorText(const std::string& path, const std::string& why) {
     return "Cannot read the picture \"" + path + "\": " + why;
 }
 
+std::string WhyFileTooLarge(const std::string& format, std::int64_t bytes) {
+    if (bytes <= kMaxWholeFileBytes) return {};
+    return "it is " + ByteSize(static_cast<double>(bytes)) + ", and a " + format +
+           " file, which its loader holds whole, may be at most " + ByteSize(static_cast<double>(kMaxWholeFileBytes));
+}
+
 std::string WhyBmpTooLarge(std::int64_t width, std::int64_t height) {
     if (width * height <= kMaxBmpPixels) return {};
     return "it is " + std::to_string(width) + " x " + std::to_string(height) +

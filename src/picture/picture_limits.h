@@ -78,6 +78,16 @@ std::string WhyTooSlow(const PictureClaim& claim);
 // in one run, `bytes` and `work` in all; empty when they are not.
 std::string WhyTooLargeInAll(int pages, double bytes, double work);
 
+// A GIF or WebP is read by a loader that holds the whole file in memory (mapped):
+// what its file may come to, whatever it holds besides its frames (comments),
+// so that no file's size can raise the memory a reading takes past its bounds.
+inline constexpr std::int64_t kMaxWholeFileBytes = std::int64_t{64} << 20;
+
+// Why the file of `format`, `bytes` long, is too large for a loader that holds
+// it whole ("it is 1 GiB, and a GIF file, which its loader holds whole, may be at
+// most 64 MiB"); empty when it is not.
+std::string WhyFileTooLarge(const std::string& format, std::int64_t bytes);
+
 // Why a reading stopped at the backstops.
 std::string NeedsTooMuchMemory();  // "it needs more than 256 MiB of memory to be read"
 std::string TakesTooLong();        // "it takes more than 10 s of processor time to be read"

@@ -1,13 +1,17 @@
 #include "prepare/picture_reader.h"
 
 #include <gmodule.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips8>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -93,7 +97,11 @@ void StartImaging() {
     });
 }
 
+// Set once the reader is locked down: a module can no longer be opened then.
+bool gDecodersLoaded = false;
+
 void LoadHeifModule() {
+    if (gDecodersLoaded) return;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
         const std::string module = std::string(TAVRIK_VIPS_MODULES) + "/" + kHeifModule;
@@ -364,14 +372,32 @@ WorkingPicture WorkingOf(const vips::VImage& decoded, int frames, BackgroundTone
 }
 
 // A BMP, decoded by the decoder the window uses.
-WorkingPicture BmpWorkingPicture(const std::string& path, std::string_view head, int frameNumber,
+// The whole of a BMP, or one byte more than the decoder takes, from `fd`.
+std::string BmpBytes(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw EFOpenError(ExpandFileName(path), OsErrorText(errno));
+    std::string bytes(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kMaxBmpFileBytes + 1), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EFOpenError(ExpandFileName(path), OsErrorText(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+WorkingPicture BmpWorkingPicture(int fd, const std::string& path, std::string_view head, int frameNumber,
                                  BackgroundTone background) {
     // The decoder refuses a larger one without saying why.
     const auto claim = ClaimedBmpSize({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
     if (claim)
         if (const std::string why = WhyBmpTooLarge(claim->Width, claim->Height); !why.empty()) throw Exception(why);
     if (frameNumber > 1) throw NoSuchFrame(1, frameNumber);
-    const Bitmap bitmap = ReadBmpFile(path);
+    const std::string bytes = BmpBytes(fd, path);
+    const Bitmap bitmap = DecodeBmp({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     if (bitmap.Empty()) throw Exception("it holds no pixels");
     std::vector<std::uint8_t> rgba = RgbaBytes(bitmap);
     // Read whole here, while `rgba` is alive.
@@ -390,13 +416,19 @@ struct Opened {
     int Reachable = 1;
 };
 
-Opened Open(const FileDescriptor& fd, std::string_view head) {
-    const Loader& chosen = ChooseLoader(vips::VSource::new_from_descriptor(fd.get()), head);
+Opened Open(int fd, std::string_view head) {
+    const Loader& chosen = ChooseLoader(vips::VSource::new_from_descriptor(fd), head);
     const bool jpeg = std::strcmp(chosen.Format, "JPEG") == 0;
-    const Loader& loader = jpeg && OnlyEndMarkerCut(fd.get()) ? kJpegWithoutEnd : chosen;
-    const std::optional<FrameStructure> structure = FrameStructureOf(fd.get(), loader.Format);
+    const Loader& loader = jpeg && OnlyEndMarkerCut(fd) ? kJpegWithoutEnd : chosen;
+    if (Animated(loader)) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0)
+            if (const std::string why = WhyFileTooLarge(loader.Format, info.st_size); !why.empty())
+                throw Exception(why);
+    }
+    const std::optional<FrameStructure> structure = FrameStructureOf(fd, loader.Format);
     if (structure && structure->CutFrame > 0) throw Exception(CutShort(loader.Format, structure->CutFrame));
-    const int reachable = FramesOf(Load(loader, fd.get(), 0));
+    const int reachable = FramesOf(Load(loader, fd, 0));
     const int frames = structure ? std::clamp(structure->Frames, reachable, kMostFrames) : reachable;
     return {&loader, frames, reachable};
 }
@@ -418,40 +450,45 @@ vips::VOption* ShrinkOptions(const Loader& loader, int shrink) {
 
 // Any other picture, by libvips' loader for it; JPEG and WebP are shrunk while
 // they are decoded, which keeps a large photo cheap.
-WorkingPicture LoadedWorkingPicture(const FileDescriptor& fd, std::string_view head, int frameNumber,
-                                    BackgroundTone background) {
+WorkingPicture LoadedWorkingPicture(int fd, std::string_view head, int frameNumber, BackgroundTone background) {
     const Opened opened = Open(fd, head);
     const Loader& loader = *opened.Reads;
     CheckFrameNumber(opened, frameNumber);
     const int page = frameNumber - 1;
-    const vips::VImage header = Load(loader, fd.get(), page);
-    const int shrink = ShrinkOnLoad(header.width(), header.height());
-    CheckClaim(loader, header, shrink, Animated(loader) ? frameNumber : 1);
-    return WorkingOf(Load(loader, fd.get(), page, ShrinkOptions(loader, shrink)), opened.Frames, background);
+    int shrink = 1;
+    {
+        // Gone before the pixels are loaded: a loader that maps the file would hold a second mapping.
+        const vips::VImage header = Load(loader, fd, page);
+        shrink = ShrinkOnLoad(header.width(), header.height());
+        CheckClaim(loader, header, shrink, Animated(loader) ? frameNumber : 1);
+    }
+    return WorkingOf(Load(loader, fd, page, ShrinkOptions(loader, shrink)), opened.Frames, background);
 }
 
 // Every frame of an animation, decoded once from the first to the last, one
 // under another as libvips loads them all; every page of a document, whose
 // pages are read apart, checked all before the first is decoded.
-void EachLoadedFrame(const FileDescriptor& fd, std::string_view head, int frames, BackgroundTone background,
+void EachLoadedFrame(int fd, std::string_view head, int frames, BackgroundTone background,
                      const std::function<void(WorkingPicture)>& take) {
     const Opened opened = Open(fd, head);
     const Loader& loader = *opened.Reads;
     if (opened.Frames != frames) throw Exception("it changed while it was read");
     CheckFrameNumber(opened, frames);
     if (Animated(loader)) {
-        const vips::VImage header = Load(loader, fd.get(), kEveryPage);
-        const int height = header.height() / frames;
-        const int shrink = ShrinkOnLoad(header.width(), height);
-        CheckClaim(loader, header, shrink, frames, height);
-        EachWorkingPage(Load(loader, fd.get(), kEveryPage, ShrinkOptions(loader, shrink)), frames, frames, background,
-                        take);
+        int shrink = 1;
+        {
+            const vips::VImage header = Load(loader, fd, kEveryPage);
+            const int height = header.height() / frames;
+            shrink = ShrinkOnLoad(header.width(), height);
+            CheckClaim(loader, header, shrink, frames, height);
+        }
+        EachWorkingPage(Load(loader, fd, kEveryPage, ShrinkOptions(loader, shrink)), frames, frames, background, take);
         return;
     }
     std::vector<int> shrinks;
     ClaimCost all;
     for (int page = 0; page < frames; ++page) {
-        const vips::VImage header = Load(loader, fd.get(), page);
+        const vips::VImage header = Load(loader, fd, page);
         shrinks.push_back(ShrinkOnLoad(header.width(), header.height()));
         const ClaimCost cost = CheckClaim(loader, header, shrinks.back());
         all.Bytes += cost.Bytes;
@@ -459,8 +496,8 @@ void EachLoadedFrame(const FileDescriptor& fd, std::string_view head, int frames
     }
     if (const std::string why = WhyTooLargeInAll(frames, all.Bytes, all.Work); !why.empty()) throw Exception(why);
     for (int page = 0; page < frames; ++page)
-        take(WorkingOf(Load(loader, fd.get(), page, ShrinkOptions(loader, shrinks[static_cast<std::size_t>(page)])),
-                       frames, background));
+        take(WorkingOf(Load(loader, fd, page, ShrinkOptions(loader, shrinks[static_cast<std::size_t>(page)])), frames,
+                       background));
 }
 
 // What goes wrong while a picture is read, as the refusal of the picture.
@@ -490,34 +527,48 @@ Exception PictureError(const std::string& path, const std::string& why) {
     return Exception(PictureErrorText(path, why));
 }
 
-WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, BackgroundTone background) {
+void LoadDecoders(int fd) {
+    StartImaging();
+    const std::string_view format = PictureFormatOf(Head(fd));
+    // HEIF's module, where the file begins as no picture of the built-in loaders.
+    constexpr std::string_view kBuiltIn[] = {"PNG", "JPEG", "GIF", "WebP", "TIFF", "BMP"};
+    if (std::find(std::begin(kBuiltIn), std::end(kBuiltIn), format) == std::end(kBuiltIn)) LoadHeifModule();
+    // The colour conversions stamp their profiles with the local time, whose
+    // zone the C library would read from /etc/localtime on first use.
+    ::tzset();
+    gDecodersLoaded = true;
+}
+
+WorkingPicture ReadWorkingPicture(int fd, const std::string& path, int frameNumber, BackgroundTone background) {
     return Refusing(path, [&] {
-        const FileDescriptor fd(OpenRegularFile(path));
-        const std::string head = Head(fd.get());
-        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(path, head, frameNumber, background);
+        const std::string head = Head(fd);
+        if (PictureFormatOf(head) == "BMP") return BmpWorkingPicture(fd, path, head, frameNumber, background);
         return LoadedWorkingPicture(fd, head, frameNumber, background);
     });
 }
 
-int CountFrames(const std::string& path) {
+int CountFrames(int fd, const std::string& path) {
     return Refusing(path, [&] {
-        const FileDescriptor fd(OpenRegularFile(path));
-        const std::string head = Head(fd.get());
+        const std::string head = Head(fd);
         return PictureFormatOf(head) == "BMP" ? 1 : Open(fd, head).Frames;
     });
 }
 
-void ReadEachFrame(const std::string& path, int frames, BackgroundTone background,
+void ReadEachFrame(int fd, const std::string& path, int frames, BackgroundTone background,
                    const std::function<void(const WorkingPicture&)>& take) {
     Refusing(path, [&] {
-        const FileDescriptor fd(OpenRegularFile(path));
-        const std::string head = Head(fd.get());
+        const std::string head = Head(fd);
         if (PictureFormatOf(head) == "BMP") {
             if (frames != 1) throw Exception("it changed while it was read");
-            return take(BmpWorkingPicture(path, head, 1, background));
+            return take(BmpWorkingPicture(fd, path, head, 1, background));
         }
         EachLoadedFrame(fd, head, frames, background, [&](const WorkingPicture& working) { take(working); });
     });
+}
+
+WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber, BackgroundTone background) {
+    const FileDescriptor fd(Refusing(path, [&] { return OpenRegularFile(path); }));
+    return ReadWorkingPicture(fd.get(), path, frameNumber, background);
 }
 
 }  // namespace tavrik

@@ -24,15 +24,24 @@ WorkingPicture ReadWorkingPicture(const std::string& path, int frameNumber,
 // alone, before a pixel is decoded; a GIF's true count, though libvips reads
 // at most 4097 of them. Raises as ReadWorkingPicture does for a file it refuses
 // from those (cut short, damaged, no picture read here).
-int CountFrames(const std::string& path);
+int CountFrames(int fd, const std::string& path);
 
 // Every one of the `frames` frames that CountFrames gave, in order, each as
 // ReadWorkingPicture gives it, handed to `take` as it is decoded: an
 // animation is decoded once from the first frame to the last, so that the
 // cost is each frame's once, and what all of them come to is checked against
 // the limits of picture_limits.h before the first is decoded.
-void ReadEachFrame(const std::string& path, int frames, BackgroundTone background,
+void ReadEachFrame(int fd, const std::string& path, int frames, BackgroundTone background,
                    const std::function<void(const WorkingPicture&)>& take);
+
+// The same, of the picture open at `fd` (read from its start), which `path`
+// names in its refusals; CountFrames and ReadEachFrame read it so too.
+WorkingPicture ReadWorkingPicture(int fd, const std::string& path, int frameNumber, BackgroundTone background);
+
+// Starts the imaging library and loads every module that a picture beginning
+// as the one open at `fd` may need, judged by its first bytes alone, so that
+// reading it then opens no file; no module is loaded after this.
+void LoadDecoders(int fd);
 
 // "Cannot read the picture "PATH": WHY"
 Exception PictureError(const std::string& path, const std::string& why);

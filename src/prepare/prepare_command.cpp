@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "command/output_among_inputs.h"
@@ -14,28 +15,19 @@
 #include "display/geometry.h"
 #include "picture/picture_limits.h"
 #include "picture/prepared_bitmap.h"
-#include "prepare/picture_reader.h"
-#include "prepare/reading_limits.h"
-#include "toolkit/application.h"
+#include "prepare/confined_reader.h"
+#include "toolkit/errors.h"
 #include "toolkit/safe_file.h"
 
 namespace tavrik {
 namespace {
 
-// Whatever the file holds, reading it ends within the limits; past them the
-// process ends, before anything is written.
-ReadingLimits LimitsOfReading(const std::string& path) {
-    const auto line = [&](const std::string& why) {
-        return OneLine(ErrorBoxText(PictureError(path, why).Message())) + "\n";
-    };
-    return {kMaxReadingSeconds, kMaxReadingMemory, line(TakesTooLong()), line(NeedsTooMuchMemory())};
-}
-
+// Whatever the file holds, it is read by a process of its own, locked down
+// and within the limits, and nothing is written until it has answered.
 // False when it failed, reported.
 bool ReadWithinLimits(StepRunner& steps, const std::string& path, int frameNumber, BackgroundTone background,
                       WorkingPicture& picture) {
-    const ReadingLimits limits = LimitsOfReading(path);
-    return steps.Run(path, [&] { picture = ReadWorkingPicture(path, frameNumber, background); });
+    return steps.Run(path, [&] { picture = ConfinedReader(path).ReadWorkingPicture(frameNumber, background); });
 }
 
 // Says which method was picked, when the command line chose none: a line
@@ -83,9 +75,10 @@ ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, st
     std::vector<std::string> bitmaps;
     std::vector<Dither> picked;
     {
-        const ReadingLimits limits = LimitsOfReading(path);
+        // One reader, and so one budget of time and memory, for the count and every frame.
+        std::optional<ConfinedReader> reader;
         int frames = 0;
-        if (!steps.Run(path, [&] { frames = CountFrames(path); })) return ExitStatus::Failed;
+        if (!steps.Run(path, [&] { frames = reader.emplace(path).CountFrames(); })) return ExitStatus::Failed;
         if (frames > kImagesPerListing) {
             steps.Fail(path, "The picture \"" + path + "\" holds " + std::to_string(frames) +
                                  " frames, and a listing holds at most " + std::to_string(kImagesPerListing) +
@@ -100,7 +93,7 @@ ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, st
         if (!free) return ExitStatus::Failed;
         PrepareChoices choices = request.Choices;
         const bool read = steps.Run(path, [&] {
-            ReadEachFrame(path, frames, choices.Background, [&](const WorkingPicture& picture) {
+            reader->ReadEachFrame(frames, choices.Background, [&](const WorkingPicture& picture) {
                 choices.FrameNumber = static_cast<int>(bitmaps.size()) + 1;
                 bitmaps.push_back(PreparedBitmapFile(PreparedDots(picture, choices)));
                 picked.push_back(HalftoneOf(picture, choices).Method);
