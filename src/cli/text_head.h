@@ -5,13 +5,17 @@
 #include <string>
 
 #include "display/geometry.h"
+#include "text/display_codes.h"
 #include "text/text_scan.h"
 
 namespace tavrik {
 
-// SAVE reads at most 29 positions a code (a blank run drops its 2nd to 29th);
-// a head of 32 a code holds all it and its warnings read, with room to spare.
-inline constexpr std::size_t kTextHeadPositions = static_cast<std::size_t>(kTextImageBytes) * 32;
+// SAVE reads at most kLastDroppedBlank positions a code (the blanks a run
+// drops, then the one that yields it); a head of 32 a code holds all it and
+// its warnings read, with room to spare.
+inline constexpr std::size_t kTextHeadPositionsACode = 32;
+static_assert(kTextHeadPositionsACode > kLastDroppedBlank);
+inline constexpr std::size_t kTextHeadPositions = static_cast<std::size_t>(kTextImageBytes) * kTextHeadPositionsACode;
 
 // The start of a text file decoded as Open decodes the whole file, for a pane
 // that SAVE reads without holding all of it.
