@@ -574,8 +574,11 @@ TEST(DecodeBmp, TheOneBitPathAndThePixelByPixelOneReadTheSamePicture) {
         // One palette entry: the pixel-by-pixel path for one bit, whose bits are the same.
         const Bitmap oneEntry = encoded(1, {0x102030});
         EXPECT_EQ(oneEntry.Bits, bits);
-        for (std::size_t i = 0; i < bits.size(); ++i)
-            if (bits[i] == 0) EXPECT_EQ(oneEntry.Pixels[i], expected[i]) << i;
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if (bits[i] == 0) {
+                EXPECT_EQ(oneEntry.Pixels[i], expected[i]) << i;
+            }
+        }
     }
 }
 
