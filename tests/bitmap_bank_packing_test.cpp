@@ -135,9 +135,6 @@ TEST(PackBanks, StopsAtTheFirstReadThatIsNotADigit) {
     }
 }
 
-}  // namespace
-}  // namespace tavrik
-
 // A bank is packed a bank at a time while its eight rows are rows of digits,
 // a row at a time where the text ends before a whole bank of them, and a
 // character at a time where it ends before a whole row: the same bits give the
@@ -151,9 +148,9 @@ TEST(PackBanks, EveryPathGivesTheSameBytesForTheSameBits) {
             dot = (seed >> 24) % 3 == 0;
         }
     std::vector<std::uint8_t> expected(504);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 84; ++x)
-            if (set[y][x]) expected[84 * (y / 8) + x] |= static_cast<std::uint8_t>(1 << (y % 8));
+    for (std::size_t y = 0; y < 48; ++y)
+        for (std::size_t x = 0; x < 84; ++x)
+            if (set[y][x]) expected[84 * (y / 8) + x] |= static_cast<std::uint8_t>(1U << (y % 8));
 
     struct Row {
         std::string name;
@@ -169,8 +166,8 @@ TEST(PackBanks, EveryPathGivesTheSameBytesForTheSameBits) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::u32string text;
-        for (int y = 0; y < 48; ++y) {
-            for (int x = 0; x < 84; ++x) text += {static_cast<char32_t>(set[y][x] ? row.dark : '1'), U' '};
+        for (std::size_t y = 0; y < 48; ++y) {
+            for (std::size_t x = 0; x < 84; ++x) text += {static_cast<char32_t>(set[y][x] ? row.dark : '1'), U' '};
             text += U"\r\n";
         }
         // Without its last space and break, the last row is shorter than a
@@ -182,3 +179,6 @@ TEST(PackBanks, EveryPathGivesTheSameBytesForTheSameBits) {
         EXPECT_EQ(Pack(u, pane), expected);
     }
 }
+
+}  // namespace
+}  // namespace tavrik

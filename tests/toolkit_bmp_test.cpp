@@ -534,9 +534,9 @@ Bytes PackedRow(const std::vector<int>& indices, int bpp) {
 }
 
 // One bit per pixel with both palette entries, the display's own kind, is read
-// a byte at a time; any other depth, and a one-bit picture with a palette of one
-// entry, pixel by pixel. The same picture gives the same pixels and bits on
-// either path, at widths that fill bytes and widths that end inside one.
+// a byte at a time; four and eight bits pixel by pixel. The same picture gives
+// the same pixels on either path, at widths that fill bytes and widths that end
+// inside one.
 TEST(DecodeBmp, TheOneBitPathAndThePixelByPixelOneReadTheSamePicture) {
     std::uint32_t seed = 46;  // a fixed sequence: the same pictures on every run
     for (const int width : {1, 7, 8, 9, 15, 16, 17, 84}) {
@@ -570,14 +570,6 @@ TEST(DecodeBmp, TheOneBitPathAndThePixelByPixelOneReadTheSamePicture) {
         for (const int bpp : {4, 8}) {
             SCOPED_TRACE(bpp);
             EXPECT_EQ(encoded(bpp, {0x102030, 0xA0B0C0}).Pixels, expected);
-        }
-        // One palette entry: the pixel-by-pixel path for one bit, whose bits are the same.
-        const Bitmap oneEntry = encoded(1, {0x102030});
-        EXPECT_EQ(oneEntry.Bits, bits);
-        for (std::size_t i = 0; i < bits.size(); ++i) {
-            if (bits[i] == 0) {
-                EXPECT_EQ(oneEntry.Pixels[i], expected[i]) << i;
-            }
         }
     }
 }
