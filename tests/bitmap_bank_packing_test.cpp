@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "support/bitmaps.h"
 #include "support/expect_error.h"
 #include "toolkit/charset.h"
@@ -128,6 +132,51 @@ TEST(PackBanks, StopsAtTheFirstReadThatIsNotADigit) {
         BeginAdd(u);
         EXPECT_THROW_MSG(PackBanks(u, pane), EConvertError, row.message);  // the next ADD fails alike
         EXPECT_EQ(pane.Text(), before) << "and deletes nothing";
+    }
+}
+
+// A bank is packed a bank at a time while its eight rows are rows of digits,
+// a row at a time where the text ends before a whole bank of them, and a
+// character at a time where it ends before a whole row: the same bits give the
+// same bytes on every path, each byte as the display takes it.
+TEST(PackBanks, EveryPathGivesTheSameBytesForTheSameBits) {
+    std::uint32_t seed = 46;  // a fixed sequence: the same picture on every run
+    std::vector<std::vector<bool>> set(48, std::vector<bool>(84));
+    for (auto& row : set)
+        for (auto&& dot : row) {
+            seed = seed * 1664525 + 1013904223;
+            dot = (seed >> 24) % 3 == 0;
+        }
+    std::vector<std::uint8_t> expected(504);
+    for (std::size_t y = 0; y < 48; ++y)
+        for (std::size_t x = 0; x < 84; ++x)
+            if (set[y][x]) expected[84 * (y / 8) + x] |= static_cast<std::uint8_t>(1U << (y % 8));
+
+    struct Row {
+        std::string name;
+        char dark;  // any digit but 1 is a set bit
+        bool lastRowCut;
+    };
+    const Row rows[] = {
+        {"every bank at once", '0', false},
+        {"every bank at once, dark as 5", '5', false},
+        {"the last bank a row at a time, its last row a character at a time", '0', true},
+        {"the same, dark as 5", '5', true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::u32string text;
+        for (std::size_t y = 0; y < 48; ++y) {
+            for (std::size_t x = 0; x < 84; ++x) text += {static_cast<char32_t>(set[y][x] ? row.dark : '1'), U' '};
+            text += U"\r\n";
+        }
+        // Without its last space and break, the last row is shorter than a
+        // bit text line: its digits are read one by one.
+        if (row.lastRowCut) text.resize(text.size() - 3);
+        TRichEdit pane;
+        pane.SetText(text);
+        Unit7 u;
+        EXPECT_EQ(Pack(u, pane), expected);
     }
 }
 

@@ -523,6 +523,57 @@ TEST(DecodeBmp, ReadsFilesMadeByImageMagick) {
     }
 }
 
+// The same indices in a row of bits, nibbles or bytes, the leftmost pixel first.
+Bytes PackedRow(const std::vector<int>& indices, int bpp) {
+    Bytes row((indices.size() * static_cast<std::size_t>(bpp) + 7) / 8);
+    for (std::size_t x = 0; x < indices.size(); ++x) {
+        const std::size_t bit = x * static_cast<std::size_t>(bpp);
+        row[bit / 8] |= static_cast<std::uint8_t>(indices[x] << (8 - bpp - static_cast<int>(bit % 8)));
+    }
+    return row;
+}
+
+// One bit per pixel with both palette entries, the display's own kind, is read
+// a byte at a time; four and eight bits pixel by pixel. The same picture gives
+// the same pixels on either path, at widths that fill bytes and widths that end
+// inside one.
+TEST(DecodeBmp, TheOneBitPathAndThePixelByPixelOneReadTheSamePicture) {
+    std::uint32_t seed = 46;  // a fixed sequence: the same pictures on every run
+    for (const int width : {1, 7, 8, 9, 15, 16, 17, 84}) {
+        SCOPED_TRACE(width);
+        std::vector<std::vector<int>> indices(3, std::vector<int>(static_cast<std::size_t>(width)));
+        for (auto& row : indices)
+            for (int& index : row) {
+                seed = seed * 1664525 + 1013904223;
+                index = static_cast<int>(seed >> 31);
+            }
+        const auto encoded = [&](int bpp, const Pixels& palette) {
+            Bmp bmp;
+            bmp.width = width;
+            bmp.height = 3;
+            bmp.bpp = static_cast<std::uint16_t>(bpp);
+            bmp.palette = palette;
+            bmp.colorsUsed = static_cast<std::uint32_t>(palette.size());
+            for (const auto& row : indices) bmp.rows.push_back(PackedRow(row, bpp));
+            return DecodeBmp(bmp.Build());
+        };
+        const Bitmap byBytes = encoded(1, {0x102030, 0xA0B0C0});
+        Pixels expected;
+        std::vector<std::uint8_t> bits;
+        for (const auto& row : indices)
+            for (const int index : row) {
+                expected.push_back(index == 0 ? 0xFF102030 : 0xFFA0B0C0);
+                bits.push_back(static_cast<std::uint8_t>(index));
+            }
+        EXPECT_EQ(byBytes.Pixels, expected);
+        EXPECT_EQ(byBytes.Bits, bits);
+        for (const int bpp : {4, 8}) {
+            SCOPED_TRACE(bpp);
+            EXPECT_EQ(encoded(bpp, {0x102030, 0xA0B0C0}).Pixels, expected);
+        }
+    }
+}
+
 }  // namespace
 
 // Written files are read back by the decoder the preview trusts; a width that

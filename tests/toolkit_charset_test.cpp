@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tavrik {
 namespace {
 
@@ -46,6 +48,44 @@ TEST(DecodeText, AnythingButStrictUtf8IsReadAsWindows1250) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(DecodeText(row.bytes), row.text);
+    }
+}
+
+// A file's encoding is scanned with plain ASCII passed over eight bytes at a
+// time, anything else a byte at a time: a letter of two bytes, a lone byte
+// that is no UTF-8, a sequence cut short and an overlong one, at every place in
+// and across those eight bytes and in the tail shorter than eight, give the
+// encoding and the text that DecodeText gives the whole file.
+TEST(EncodingScan, EveryPlaceOfAByteAboveAsciiIsTakenAsOnTheBytewisePath) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::u32string text;  // what the bytes read as among ASCII
+    };
+    const Row rows[] = {
+        {"a letter of two bytes", "\xC3\xA9", TextEncoding::Utf8, U"\u00E9"},     // é
+        {"a lone byte, no UTF-8", "\xE9", TextEncoding::Windows1250, U"\u00E9"},  // é
+        {"a sequence cut short",
+         "\xC3"
+         "a",
+         TextEncoding::Windows1250, U"\u0102a"},                                           // Ă, then a
+        {"an overlong sequence", "\xC0\xAF", TextEncoding::Windows1250, U"\u0154\u017B"},  // Ŕ Ż
+    };
+    const std::string ascii = "abcdefghijklmnopqrstuvwx";  // three words of eight
+    for (const Row& row : rows) {
+        for (std::size_t at = 0; at <= ascii.size(); ++at) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(at));
+            const std::string bytes = ascii.substr(0, at) + row.bytes + ascii.substr(at);
+            EncodingScan scan;
+            scan.Feed(bytes);
+            EXPECT_EQ(scan.Encoding(), row.encoding);
+            std::u32string text;
+            for (const char c : ascii.substr(0, at)) text += static_cast<char32_t>(c);
+            text += row.text;
+            for (const char c : ascii.substr(at)) text += static_cast<char32_t>(c);
+            EXPECT_EQ(DecodeText(bytes), text);
+        }
     }
 }
 

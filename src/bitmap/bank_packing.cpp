@@ -11,6 +11,9 @@
 
 namespace tavrik {
 
+static_assert(kBankBufPlaces >= kDisplayColumns, "a bank's column bytes fit the bank buffer");
+static_assert(kImageBufPlaces >= kDisplayImageBytes, "an image's bytes fit the image buffer");
+
 namespace {
 
 // The read character as a number, as StrToInt takes it; a lone digit, by far

@@ -2,14 +2,15 @@
 
 #include "hex/records.h"
 #include "toolkit/errors.h"
+#include "toolkit/runtime.h"
 
 namespace tavrik {
 
 void CheckImageFits(const Unit7& u) {
     if (u.AddrHigh * 256 + u.AddrLow + kDisplayImageBytes > kAddressSpace)
-        throw Exception(
-            "The image does not fit below address 10000 (hex), the end of the records' address range; "
-            "press SAVE to close this listing and start again at address 0000");
+        throw Exception("The image does not fit below address " + HexDigits(kAddressSpace, 1) +
+                        " (hex), the end of the records' address range; "
+                        "press SAVE to close this listing and start again at address 0000");
 }
 
 void CheckImageCount(std::size_t count) {

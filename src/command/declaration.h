@@ -1,9 +1,10 @@
 #pragma once
 
-// A program's command line as data: its commands, their options and the files
-// they read. The parser, the usage text, the bash completion and the check of
-// the manual are all made from one declaration, so that none of them can tell
-// of an option the others do not know.
+// A program's command line as data: its commands, their options, what the
+// manual page says of each and the files they read. The parser, the usage
+// text, the bash completion and the manual page's options are all made from
+// one declaration, so that none of them can tell of an option the others do
+// not know, nor of another range.
 
 #include <span>
 #include <string_view>
@@ -45,6 +46,17 @@ struct OptionDeclaration {
     FileKind Completes{};  // the files a completion offers for a Name
 };
 
+// A paragraph of the manual page, in scdoc's marks: its tag names Option by
+// all its names, or by Name alone, one of OneOfFlags, then Also, each with its
+// value as the usage shows it. Text is lines, each ended by a line break, in
+// which %min% and %max% stand for Option's range.
+struct ManualEntry {
+    const OptionDeclaration* Option = nullptr;
+    const OptionDeclaration* Also = nullptr;
+    std::string_view Name{};
+    std::string_view Text{};
+};
+
 struct CommandDeclaration {
     std::string_view Name{};
     std::string_view Operands{};  // as the usage shows them: "BITMAP..."
@@ -53,7 +65,8 @@ struct CommandDeclaration {
     FileKind Reads{};
     // What else the command exits with 1 on, besides a failure: "a fault found".
     std::string_view FailsOn{};
-    std::string_view Help{};  // lines of the usage's paragraph, each ended by a line break
+    std::string_view Help{};                // lines of the usage's paragraph, each ended by a line break
+    std::span<const ManualEntry> Manual{};  // its options in the manual page, in order
 };
 
 struct ProgramDeclaration {
@@ -62,7 +75,8 @@ struct ProgramDeclaration {
     std::span<const OptionDeclaration* const> Options{};  // given in place of a command
     // The one of Options taken after a command too, for that command's usage.
     const OptionDeclaration* Help = nullptr;
-    std::string_view Epilogue{};  // the usage's last paragraph
+    std::string_view Epilogue{};            // the usage's last paragraph
+    std::span<const ManualEntry> Manual{};  // Options in the manual page, in order
 };
 
 }  // namespace tavrik

@@ -1,16 +1,17 @@
 #include "command/prepare_choices.h"
 
+#include <iterator>
+#include <string_view>
+
+#include "command/prepare_words.h"
 #include "picture/method_pick.h"
 
 namespace tavrik {
 namespace {
 
-// In the order of Dither's values; --dither takes all but the first.
-constexpr const char* kDitherWords[] = {"none", "floyd-steinberg", "atkinson", "ordered"};
-
 Framing FramingNamed(const std::string& name) {
-    if (name == "--fill") return Framing::Fill;
-    if (name == "--stretch") return Framing::Stretch;
+    if (name == prepare_words::kFraming[1]) return Framing::Fill;
+    if (name == prepare_words::kFraming[2]) return Framing::Stretch;
     return Framing::Fit;
 }
 
@@ -27,15 +28,18 @@ std::string ShellWord(const std::string& word) {
 }  // namespace
 
 Dither DitherNamed(const std::string& word) {
-    for (int i = 1; i < 4; ++i)
-        if (word == kDitherWords[i]) return static_cast<Dither>(i);
+    for (std::size_t i = 0; i < std::size(prepare_words::kDithers); ++i)
+        if (word == prepare_words::kDithers[i]) return static_cast<Dither>(i + 1);
     return Dither::None;
 }
 
-std::string DitherWord(Dither method) { return kDitherWords[static_cast<int>(method)]; }
+std::string DitherWord(Dither method) {
+    if (method == Dither::None) return std::string(prepare_words::kNoDither);
+    return std::string(prepare_words::kDithers[static_cast<std::size_t>(method) - 1]);
+}
 
 BackgroundTone BackgroundNamed(const std::string& value) {
-    return value == "black" ? BackgroundTone::Black : BackgroundTone::White;
+    return value == prepare_words::kBackgrounds[1] ? BackgroundTone::Black : BackgroundTone::White;
 }
 
 // A name that starts with "-" would be read as an option; "./" names the same file.
@@ -43,63 +47,67 @@ std::string ShellFileName(const std::string& path) { return ShellWord(path.start
 
 PrepareChoices ChoicesOf(const ParsedArguments& args) {
     PrepareChoices choices;
-    choices.Frame = FramingNamed(args.Value("--fit"));
-    choices.ZoomPercent = args.Number("--zoom", choices.ZoomPercent);
-    choices.OffsetX = args.Number("--offset-x", choices.OffsetX);
-    choices.OffsetY = args.Number("--offset-y", choices.OffsetY);
-    choices.Rotation = args.Number("--rotate", choices.Rotation);
-    choices.Mirror = args.Has("--mirror");
-    choices.Brightness = args.Number("--brightness", choices.Brightness);
-    choices.Contrast = args.Number("--contrast", choices.Contrast);
-    choices.ThinLines = args.Has("--thin-lines");
-    choices.StretchTones = !args.Has("--keep-tones");
-    choices.PickMethod = !args.Has("--threshold") && !args.Has("--dither");
-    choices.Halftone.ThresholdPercent = args.Number("--threshold", choices.Halftone.ThresholdPercent);
-    choices.Halftone.Method = DitherNamed(args.Value("--dither"));
-    choices.Halftone.Invert = args.Has("--invert");
-    choices.Background = BackgroundNamed(args.Value("--background"));
-    choices.FrameNumber = args.Number("--frame", choices.FrameNumber);
+    choices.Frame = FramingNamed(args.Value(prepare_words::kFraming[0]));
+    choices.ZoomPercent = args.Number(prepare_words::kZoom[0], choices.ZoomPercent);
+    choices.OffsetX = args.Number(prepare_words::kOffsetX[0], choices.OffsetX);
+    choices.OffsetY = args.Number(prepare_words::kOffsetY[0], choices.OffsetY);
+    choices.Rotation = args.Number(prepare_words::kRotate[0], choices.Rotation);
+    choices.Mirror = args.Has(prepare_words::kMirror[0]);
+    choices.Brightness = args.Number(prepare_words::kBrightness[0], choices.Brightness);
+    choices.Contrast = args.Number(prepare_words::kContrast[0], choices.Contrast);
+    choices.ThinLines = args.Has(prepare_words::kThinLines[0]);
+    choices.StretchTones = !args.Has(prepare_words::kKeepTones[0]);
+    choices.PickMethod = !args.Has(prepare_words::kThreshold[0]) && !args.Has(prepare_words::kDither[0]);
+    choices.Halftone.ThresholdPercent = args.Number(prepare_words::kThreshold[0], choices.Halftone.ThresholdPercent);
+    choices.Halftone.Method = DitherNamed(args.Value(prepare_words::kDither[0]));
+    choices.Halftone.Invert = args.Has(prepare_words::kInvert[0]);
+    choices.Background = BackgroundNamed(args.Value(prepare_words::kBackground[0]));
+    choices.FrameNumber = args.Number(prepare_words::kFrame[0], choices.FrameNumber);
     return choices;
 }
 
 std::vector<std::string> PrepareOptions(const PrepareChoices& choices) {
     const PrepareChoices plain;
     std::vector<std::string> words;
-    const auto number = [&](const char* name, int value, int otherwise) {
-        if (value != otherwise) words.insert(words.end(), {name, std::to_string(value)});
+    const auto number = [&](std::string_view name, int value, int otherwise) {
+        if (value != otherwise) words.insert(words.end(), {std::string(name), std::to_string(value)});
     };
-    const auto flag = [&](const char* name, bool given) {
+    const auto flag = [&](std::string_view name, bool given) {
         if (given) words.emplace_back(name);
     };
-    flag("--fill", choices.Frame == Framing::Fill);
-    flag("--stretch", choices.Frame == Framing::Stretch);
-    number("--zoom", choices.ZoomPercent, plain.ZoomPercent);
-    number("--offset-x", choices.OffsetX, plain.OffsetX);
-    number("--offset-y", choices.OffsetY, plain.OffsetY);
-    number("--rotate", choices.Rotation, plain.Rotation);
-    flag("--mirror", choices.Mirror);
-    number("--brightness", choices.Brightness, plain.Brightness);
-    number("--contrast", choices.Contrast, plain.Contrast);
-    flag("--thin-lines", choices.ThinLines);
-    flag("--keep-tones", !choices.StretchTones);
+    flag(prepare_words::kFraming[1], choices.Frame == Framing::Fill);
+    flag(prepare_words::kFraming[2], choices.Frame == Framing::Stretch);
+    number(prepare_words::kZoom[0], choices.ZoomPercent, plain.ZoomPercent);
+    number(prepare_words::kOffsetX[0], choices.OffsetX, plain.OffsetX);
+    number(prepare_words::kOffsetY[0], choices.OffsetY, plain.OffsetY);
+    number(prepare_words::kRotate[0], choices.Rotation, plain.Rotation);
+    flag(prepare_words::kMirror[0], choices.Mirror);
+    number(prepare_words::kBrightness[0], choices.Brightness, plain.Brightness);
+    number(prepare_words::kContrast[0], choices.Contrast, plain.Contrast);
+    flag(prepare_words::kThinLines[0], choices.ThinLines);
+    flag(prepare_words::kKeepTones[0], !choices.StretchTones);
     const bool thresholded = !choices.PickMethod && choices.Halftone.Method == Dither::None;
     // A threshold alone says that no method is to be picked, even the default one.
-    number("--threshold", choices.Halftone.ThresholdPercent, thresholded ? -1 : plain.Halftone.ThresholdPercent);
+    number(prepare_words::kThreshold[0], choices.Halftone.ThresholdPercent,
+           thresholded ? -1 : plain.Halftone.ThresholdPercent);
     if (!choices.PickMethod && choices.Halftone.Method != Dither::None)
-        words.insert(words.end(), {"--dither", DitherWord(choices.Halftone.Method)});
-    flag("--invert", choices.Halftone.Invert);
-    if (choices.Background == BackgroundTone::Black) words.insert(words.end(), {"--background", "black"});
-    number("--frame", choices.FrameNumber, plain.FrameNumber);
+        words.insert(words.end(), {std::string(prepare_words::kDither[0]), DitherWord(choices.Halftone.Method)});
+    flag(prepare_words::kInvert[0], choices.Halftone.Invert);
+    if (choices.Background == BackgroundTone::Black)
+        words.insert(words.end(),
+                     {std::string(prepare_words::kBackground[0]), std::string(prepare_words::kBackgrounds[1])});
+    number(prepare_words::kFrame[0], choices.FrameNumber, plain.FrameNumber);
     return words;
 }
 
 std::string PickedMethodWords(Dither picked) {
-    const std::string threshold = "--threshold " + std::to_string(HalftoneOptions{}.ThresholdPercent);
-    const std::string dither = "--dither " + DitherWord(kPhotoDither);
+    const std::string threshold =
+        std::string(prepare_words::kThreshold[0]) + " " + std::to_string(HalftoneOptions{}.ThresholdPercent);
+    const std::string dither = std::string(prepare_words::kDither[0]) + " ";
     if (picked == Dither::None)
         return "two tones far apart, nearly all its pixels close to one, as a drawing has: thresholded as " +
-               threshold + " does (" + dither + " would dither it)";
-    return "many tones, as a photo has: dithered as --dither " + DitherWord(picked) + " does (" + threshold +
+               threshold + " does (" + dither + DitherWord(kPhotoDither) + " would dither it)";
+    return "many tones, as a photo has: dithered as " + dither + DitherWord(picked) + " does (" + threshold +
            " would threshold it)";
 }
 

@@ -5,13 +5,17 @@
 #include <string>
 
 #include "display/geometry.h"
+#include "text/display_codes.h"
 #include "text/text_scan.h"
 
 namespace tavrik {
 
-// SAVE reads at most 29 positions a code (a blank run drops its 2nd to 29th);
-// a head of 32 a code holds all it and its warnings read, with room to spare.
-inline constexpr std::size_t kTextHeadPositions = static_cast<std::size_t>(kTextImageBytes) * 32;
+// SAVE reads at most kLastDroppedBlank positions a code (the blanks a run
+// drops, then the one that yields it); a head of 32 a code holds all it and
+// its warnings read, with room to spare.
+inline constexpr std::size_t kTextHeadPositionsACode = 32;
+static_assert(kTextHeadPositionsACode > kLastDroppedBlank);
+inline constexpr std::size_t kTextHeadPositions = static_cast<std::size_t>(kTextImageBytes) * kTextHeadPositionsACode;
 
 // The pieces a long text is read in; a text of up to one piece is read at once.
 inline constexpr std::size_t kTextPieceBytes = std::size_t{64} << 10;

@@ -27,7 +27,8 @@ inline constexpr int kShortRecordBytes = 8;  // but of the last of an image: 504
 
 // The text of a full data record: the mark, then the count, two address bytes,
 // the type, the data and the checksum, each byte two digits.
-inline constexpr int kFullRecordTextLength = 1 + 2 * (1 + 2 + 1 + kRecordBytes + 1);  // 43
+inline constexpr int kRecordHeadBytes = 1 + 2 + 1;  // the count, the address, the type
+inline constexpr int kFullRecordTextLength = 1 + 2 * (kRecordHeadBytes + kRecordBytes + 1);  // 43
 
 // The end-of-file record: no data at address 0000, checksum FF.
 inline constexpr std::string_view kEndOfFileRecord = ":00000001FF";

@@ -22,7 +22,7 @@ std::size_t HexBatch::DataBytes() const {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 4;  // byte count, address high and low, type
+constexpr std::size_t kHeaderBytes = kRecordHeadBytes;
 constexpr std::size_t kMaxDataBytes = 0xFF;
 constexpr std::size_t kMinDigits = 2 * (kHeaderBytes + 1);
 constexpr std::size_t kExtendedAddressBytes = 2;

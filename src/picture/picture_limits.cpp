@@ -111,8 +111,9 @@ std::string WhyFileTooLarge(const std::string& format, std::int64_t bytes) {
 
 std::string WhyBmpTooLarge(std::int64_t width, std::int64_t height) {
     if (width * height <= kMaxBmpPixels) return {};
-    return "it is " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels, and a BMP may have at most 4096 x 3072 pixels, or as many in another shape";
+    return "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, and a BMP may have at most " +
+           std::to_string(kMaxBmpWidthShown) + " x " + std::to_string(kMaxBmpHeightShown) +
+           " pixels, or as many in another shape";
 }
 
 }  // namespace tavrik

@@ -41,13 +41,6 @@ void TellPickedMethods(const PrepareRequest& request, const std::vector<Dither>&
     }
 }
 
-// NAME.bmp's bitmap of frame n: NAME-01.bmp, NAME-02.bmp ...
-std::string FrameBitmapName(const std::string& output, int n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "-%02d", n);
-    return output.substr(0, output.size() - 4) + number + ".bmp";
-}
-
 // Bitmaps of an earlier run beyond the frames a picture holds would be listed
 // with its own by `image NAME-*.bmp`, as frames it does not have.
 void RefuseEarlierFrames(const PrepareRequest& request, int frames) {
@@ -112,6 +105,12 @@ ExitStatus PrepareEachFrame(StepRunner& steps, const PrepareRequest& request, st
 }
 
 }  // namespace
+
+std::string FrameBitmapName(const std::string& output, int n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%02d", n);
+    return output.substr(0, output.size() - 4) + number + ".bmp";
+}
 
 ExitStatus PreparePicture(const std::string& executable, const PrepareRequest& request, std::ostream& err) {
     StepRunner steps(executable, err);

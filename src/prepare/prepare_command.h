@@ -17,6 +17,9 @@ struct PrepareRequest {
     bool EachFrame = false;
 };
 
+// NAME.bmp's bitmap of frame `n`, counted from 1: NAME-01.bmp, NAME-02.bmp ...
+std::string FrameBitmapName(const std::string& output, int n);
+
 // Reads the picture, frames it, turns it into dots and writes them as the
 // bitmap that `tavrik-cli image` takes, or the bitmaps of its frames. Nothing
 // is written unless the whole picture, every frame of it, was read. Returns

@@ -7,6 +7,11 @@
 
 namespace tavrik {
 
+// The places the buffers were declared with, more than a bank's columns and an
+// image's bytes (bitmap/ holds them to those); place 0 is never used.
+inline constexpr std::size_t kBankBufPlaces = 88;
+inline constexpr std::size_t kImageBufPlaces = 600;
+
 // The state every command shares, alive for the whole run of the program.
 // Numbers and buffer bytes start at 0, texts empty. Buffers are indexed from 1.
 struct Unit7 {
@@ -21,11 +26,11 @@ struct Unit7 {
     std::int32_t RecordFill = 0;  // data bytes placed in the current record
     std::int32_t AddrLow = 0;     // address of the next data byte: AddrHigh * 256 + AddrLow
     std::int32_t AddrHigh = 0;
-    std::int32_t CheckSum = 0;                 // checksum accumulator of the current record
-    std::int32_t CharCode = 0;                 // display code chosen last; never reset
-    std::int32_t DataByte = 0;                 // image byte being listed
-    std::array<std::uint8_t, 89> BankBuf{};    // room for 88, places 1..84 used
-    std::array<std::uint8_t, 601> ImageBuf{};  // room for 600, places 1..504 used
+    std::int32_t CheckSum = 0;                                 // checksum accumulator of the current record
+    std::int32_t CharCode = 0;                                 // display code chosen last; never reset
+    std::int32_t DataByte = 0;                                 // image byte being listed
+    std::array<std::uint8_t, kBankBufPlaces + 1> BankBuf{};    // places 1..84 used
+    std::array<std::uint8_t, kImageBufPlaces + 1> ImageBuf{};  // places 1..504 used
     std::string AddrLowHex;
     std::string AddrHighHex;
     std::string DataHex;

@@ -24,7 +24,7 @@ int NextDisplayCode(Unit7& u, TRichEdit& source) {
         if (t.empty() || space) {
             spaceRun = spaceRun + 1;
             if (spaceRun == 1) charCode = kBlankCode;
-            if (spaceRun >= 2 && spaceRun <= 29) {
+            if (spaceRun >= 2 && spaceRun <= kLastDroppedBlank) {
                 textPos = textPos + 1;
                 continue;  // dropped: this blank yields no code
             }

@@ -27,14 +27,17 @@ struct Bitmap {
     bool Empty() const { return Width == 0 || Height == 0; }
 };
 
-// The largest picture decoded, 4096 x 3072 pixels or as many in another shape: a
-// 60-byte RLE file can claim any size, and at 4 bytes a pixel this bounds what
-// a tiny file may cost. Fuzzing builds take 1 Mi, so that runs stay fast while
-// the same checks are made.
+// The largest picture decoded, kMaxBmpWidthShown x kMaxBmpHeightShown pixels or
+// as many in another shape: a 60-byte RLE file can claim any size, and at 4
+// bytes a pixel this bounds what a tiny file may cost. Fuzzing builds take 1 Mi,
+// so that runs stay fast while the same checks are made.
+inline constexpr std::int64_t kMaxBmpWidthShown = 4096;
+inline constexpr std::int64_t kMaxBmpHeightShown = 3072;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} * 1024 * 1024;
 #else
-inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{12} * 1024 * 1024;
+inline constexpr std::int64_t kMaxBmpPixels = kMaxBmpWidthShown * kMaxBmpHeightShown;
+static_assert(kMaxBmpPixels == std::int64_t{12} * 1024 * 1024);
 #endif
 // No row of pixel data takes more than 4 bytes a pixel, padding included, so a
 // larger file is no picture of at most kMaxBmpPixels; the slack is for headers,

@@ -14,7 +14,9 @@ import tempfile
 import time
 import unittest
 
-SKIPPED = 77  # the exit status ctest takes as a skip
+# The exit status ctest takes as a skip; under CI=true, where every tool is
+# installed, a test that cannot run fails instead.
+SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 
 
 def take_program(default="tavrik-cli"):

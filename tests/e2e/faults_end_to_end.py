@@ -720,15 +720,22 @@ def file_size_limit(base):
     finally:
         started.kill()
         started.wait()
+# Each case stands alone, so that the build can run them side by side: named
+# after the program, only those run.
+CASES = (disk_full, not_writable, output_names, odd_inputs, every_point_of_a_save, every_point_of_frames,
+         owners_links_and_names, unwritable_reports, hostile_names, which_input, output_is_input,
+         file_size_limit, memory)
 
 
 def main():
+    named = {case.__name__: case for case in CASES}
+    unknown = [name for name in sys.argv[1:] if name not in named]
+    if unknown:
+        sys.exit(f"no such case: {' '.join(unknown)}; the cases are {' '.join(named)}")
     base = tempfile.mkdtemp(prefix="tavrik-faults-")
     os.chmod(base, 0o755)  # the unprivileged runs must reach their folders
     try:
-        for case in (disk_full, not_writable, output_names, odd_inputs, every_point_of_a_save, every_point_of_frames,
-                     owners_links_and_names, unwritable_reports, hostile_names, which_input, output_is_input,
-                     file_size_limit, memory):
+        for case in [named[name] for name in sys.argv[1:]] or CASES:
             case(base)
     finally:
         subprocess.run(["chmod", "-R", "u+w", base])

@@ -8,7 +8,12 @@ set -euo pipefail
 source_dir=$1
 built_cli=$2   # the build tree's tavrik-cli: the packaged one must write its bytes
 
-skip() { echo "skipped: $1"; exit 77; }
+# Under CI=true, which runs as root on a fresh machine, a check that cannot run fails.
+skip() {
+    [ "${CI:-}" != true ] || { echo "FAILED: cannot run under CI=true: $1"; exit 1; }
+    echo "skipped: $1"
+    exit 77
+}
 [ "${CI:-}" = true ] || [ "${TAVRIK_PACKAGE_CHECK:-}" = 1 ] ||
     skip "it installs and purges the tavrik package on this system: run it, as root, with bash scripts/test --package or TAVRIK_PACKAGE_CHECK=1"
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"

@@ -139,9 +139,15 @@ class Session(XSession):
             with open(os.path.join(self.work, name), "wb") as out:
                 out.write(data)
         command = [tavrik] + self.args
-        if self.desktop and shutil.which("dbus-run-session"):
-            command = ["dbus-run-session", "--"] + command  # GTK's settings live on a session bus
         log = self.log("tavrik.log")
+        if self.desktop and shutil.which("dbus-daemon"):
+            # GTK's settings live on a session bus: one of the session's own,
+            # stopped with it (dbus-run-session, stopped, would leave its bus).
+            bus = os.path.join(self.folder, "bus")
+            self.helpers.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
+                                                 env=env, stdout=subprocess.DEVNULL, stderr=log))
+            self.wait_for("the session bus", lambda: os.path.exists(bus))
+            env.update(DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}")
         if self.desktop:
             self.start_openbox(log)
         self.app = subprocess.Popen(command, cwd=self.work, env=env, stdout=log, stderr=log)
