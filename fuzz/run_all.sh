@@ -6,6 +6,12 @@
 # failed check, a leak, a hang or running out of memory); its reproducer and
 # log are left in BUILD_DIR/fuzz-results/TARGET/.
 #
+# With TAVRIK_CONFINED_READER naming a tavrik-prepare, the inputs a picture
+# target ends with, the seeds and what it found, are then decoded once more by
+# that program's locked-down reader, which must never be stopped by its filter:
+# the fuzzers decode in their own process, where the filter cannot be, so this
+# is where what they reach meets it.
+#
 # Usage: fuzz/run_all.sh BUILD_DIR SECONDS [JOBS]   (BUILD_DIR as made by fuzz/build.sh)
 set -euo pipefail
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
@@ -39,6 +45,21 @@ for target in "${targets[@]}"; do
     fi
 done
 
+# Whether the confined reader reads every input of a picture target's corpus
+# without its filter stopping it; each input it stops is kept beside the log.
+confined() {
+    local target=$1 corpus=$2
+    [ -n "${TAVRIK_CONFINED_READER:-}" ] && [[ " ${seeds[$target]} " == *" picture "* ]] || return 0
+    local stopped="$results/$target/confined"
+    mkdir -p "$stopped"
+    # At most 400 of them (a start of tavrik-prepare costs about a third of a second of a loaded core).
+    find "$corpus" -type f -print0 | sort -z | head -z -n 400 | xargs -0 -r -P "$jobs" -I{} sh -c \
+        '"$1" read "$2" 2>&1 >/dev/null | grep -q "the picture reader was stopped" && cp "$2" "$3/"; exit 0' \
+        sh "$TAVRIK_CONFINED_READER" {} "$stopped"
+    [ -z "$(ls -A "$stopped")" ] && rmdir "$stopped"
+    [ ! -d "$stopped" ]
+}
+
 # One target's run; what it found goes to its summary, and a failure also
 # leaves a mark beside it.
 run() {
@@ -57,6 +78,9 @@ run() {
     if [ "$status" -ne 0 ] || [ "$artifacts" -ne 0 ]; then
         echo "$target: FOUND SOMETHING (exit $status); reproducer and log in $results/$target/" >"$summary"
         grep -E -m 5 'ERROR|FUZZ_CHECK|FUZZ_FAIL|SUMMARY|runtime error' "$log" >>"$summary" || tail -n 20 "$log" >>"$summary"
+        touch "$scratch/$target/failed"
+    elif ! confined "$target" "$corpus"; then
+        echo "$target: the confined reader was stopped by its filter on inputs in $results/$target/confined/" >"$summary"
         touch "$scratch/$target/failed"
     elif ! grep -q 'INITED cov:' "$log"; then
         # libFuzzer says INITED once it has run every seed.

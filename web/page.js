@@ -163,7 +163,7 @@ function choices() {
   };
 }
 
-// Each change of a control is drawn at once; its time is measured for the README.
+// Each change of a control is drawn at once; its time is measured for docs/web-page.md.
 function prepare() {
   performance.mark('prepare-start');
   const prepared = page.prepare(choices());

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the README's CMake example with Ninja: the listing is made, a second
+# Builds the CMake example of docs/converter.md with Ninja: the listing is made, a second
 # build does nothing, and a changed bitmap is listed again, through the
 # dependency file that tavrik-cli writes.
 set -euo pipefail

@@ -487,7 +487,7 @@ def owners_links_and_names(base):
     os.link(os.path.join(hard, "temp.hex"), os.path.join(hard, "other.hex"))
     rc, err = run(["image", pic], hard)
     check("hard link", rc == 0 and read(os.path.join(hard, "other.hex")) == b"old\r\n",
-          "the other name no longer holds the earlier bytes, as the README says it does")
+          "the other name no longer holds the earlier bytes, as docs/converter.md says it does")
 
 
 def unwritable_reports(base):
