@@ -6,8 +6,8 @@
 # failed check, a leak, a hang or running out of memory); its reproducer and
 # log are left in BUILD_DIR/fuzz-results/TARGET/.
 #
-# With TAVRIK_CONFINED_READER naming a tavrik-prepare, the inputs a picture
-# target ends with, the seeds and what it found, are then decoded once more by
+# With TAVRIK_CONFINED_READER naming a tavrik-prepare, the inputs picture_fuzz
+# ends with, its seeds and what it found, are then decoded once more by
 # that program's locked-down reader, which must never be stopped by its filter:
 # the fuzzers decode in their own process, where the filter cannot be, so this
 # is where what they reach meets it.
@@ -49,11 +49,11 @@ done
 # without its filter stopping it; each input it stops is kept beside the log.
 confined() {
     local target=$1 corpus=$2
-    [ -n "${TAVRIK_CONFINED_READER:-}" ] && [[ " ${seeds[$target]} " == *" picture "* ]] || return 0
+    [ -n "${TAVRIK_CONFINED_READER:-}" ] && [ "$target" = picture_fuzz ] || return 0  # the target that decodes
     local stopped="$results/$target/confined"
     mkdir -p "$stopped"
-    # At most 400 of them (a start of tavrik-prepare costs about a third of a second of a loaded core).
-    find "$corpus" -type f -print0 | sort -z | head -z -n 400 | xargs -0 -r -P "$jobs" -I{} sh -c \
+    # At most 150 of them: an input may claim seconds of decoding, which the fuzzer's lower limits cut short.
+    find "$corpus" -type f -print0 | sort -z | head -z -n 150 | xargs -0 -r -P "$jobs" -I{} sh -c \
         '"$1" read "$2" 2>&1 >/dev/null | grep -q "the picture reader was stopped" && cp "$2" "$3/"; exit 0' \
         sh "$TAVRIK_CONFINED_READER" {} "$stopped"
     [ -z "$(ls -A "$stopped")" ] && rmdir "$stopped"
