@@ -116,10 +116,11 @@ def make_picture(work, side, suffix, shape):
     else:
         vips("cast", big, cast, "uchar")
         shutil.move(cast, big)
-    if bands == "rgb" or bands == "rgba":
-        interpretation = "rgb16" if depth == "ushort" else "srgb"
-        vips("copy", big, cast, "--interpretation", interpretation)
-        shutil.move(cast, big)
+    # The interpretation decides the depth savers write: 16-bit only as grey16 or rgb16.
+    interpretation = {("grey", "uchar"): "b-w", ("grey", "ushort"): "grey16"}.get(
+        (bands, depth), "rgb16" if depth == "ushort" else "srgb")
+    vips("copy", big, cast, "--interpretation", interpretation)
+    shutil.move(cast, big)
     name, _, options = suffix.partition("[")
     out = os.path.join(work, "picture" + name)
     vips("copy", big, out + ("[" + options if options else ""))
