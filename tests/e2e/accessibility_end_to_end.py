@@ -16,13 +16,12 @@ is missing.
 Usage: accessibility_end_to_end.py PATH/TO/tavrik"""
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 
-from e2e import SKIPPED, Failure, NoXServer, XSession, expect
+from e2e import SKIPPED, Failure, NoXServer, XSession, expect, window_run_ending
 
 TIMEOUT = 20
 
@@ -151,14 +150,9 @@ def main(tavrik):
             session.screenshot(os.path.join(top, "screen.png"))
         session.close()
         stop_bus(bus)
-    if failed:
-        print(f"kept {failed} (screen.png is the whole screen at the failure, tavrik.log the output)",
-              file=sys.stderr)
-        return 1
-    shutil.rmtree(top, ignore_errors=True)
-    if skipped:
-        print(f"SKIP: no X server could be started: {skipped}")
-        return SKIPPED
+    ending = window_run_ending(top, failed, skipped)
+    if ending is not None:
+        return ending
     print("PASS: AT-SPI names every control of both windows with its role, the lists by their labels")
     return 0
 

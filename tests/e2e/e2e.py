@@ -312,3 +312,17 @@ class XSession:
     def screenshot(self, path, check=False):
         """The whole screen as the user sees it, dialogs included."""
         self.tool("import", "-window", "root", path, check=check)
+
+
+def window_run_ending(top, failed, skipped):
+    """The exit status of a windows' run, or None to go on: a failed case keeps
+    its folder and says so, else the work folder goes; no X server is a skip."""
+    if failed:
+        print(f"kept {failed} (screen.png is the whole screen at the failure, tavrik.log the output)",
+              file=sys.stderr)
+        return 1
+    shutil.rmtree(top, ignore_errors=True)
+    if skipped:
+        print(f"SKIP: no X server could be started: {skipped}")
+        return SKIPPED
+    return None

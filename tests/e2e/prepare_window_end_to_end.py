@@ -16,12 +16,11 @@ can be started.
 Usage: prepare_window_end_to_end.py PATH/TO/tavrik PATH/TO/tavrik-cli [--desktop]"""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
-from e2e import SKIPPED, Failure, NoXServer, expect, read_listing
+from e2e import Failure, NoXServer, expect, read_listing, window_run_ending
 from window_end_to_end import ADD, SAVE, Session, button_look, check_start, cli_listing, expect_same, menu_height
 
 TITLE = "Prepare photo.png"
@@ -125,14 +124,9 @@ def main(tavrik, cli, desktop):
             session.close()
         if failed or skipped:
             break
-    if failed:
-        print(f"kept {failed} (screen.png is the whole screen at the failure, tavrik.log the output)",
-              file=sys.stderr)
-        return 1
-    shutil.rmtree(top, ignore_errors=True)
-    if skipped:
-        print(f"SKIP: no X server could be started: {skipped}")
-        return SKIPPED
+    ending = window_run_ending(top, failed, skipped)
+    if ending is not None:
+        return ending
     print("PASS" + (" under openbox with Qt's GTK theme" if desktop else "") + ": tavrik photo.png opens the "
           "preparation window; the threshold and the dither chosen by keys, Enter, Space and Ctrl+S give "
           "the temp.hex of tavrik-cli prepare and image; Escape, and a damaged picture's box, change nothing")

@@ -11,12 +11,11 @@ Exits with 77 (skipped) only when no X server can be started.
 Usage: screens_end_to_end.py PATH/TO/tavrik [--shots FOLDER]"""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
-from e2e import SKIPPED, Failure, NoXServer, Rect, expect
+from e2e import Failure, NoXServer, Rect, expect, window_run_ending
 from window_end_to_end import Session
 
 SCREENS = ("1024x768", "1366x768", "1920x1080")
@@ -81,14 +80,9 @@ def main(tavrik, shots):
                 break
         if failed or skipped:
             break
-    if failed:
-        print(f"kept {failed} (screen.png is the whole screen at the failure, tavrik.log the output)",
-              file=sys.stderr)
-        return 1
-    shutil.rmtree(top, ignore_errors=True)
-    if skipped:
-        print(f"SKIP: no X server could be started: {skipped}")
-        return SKIPPED
+    ending = window_run_ending(top, failed, skipped)
+    if ending is not None:
+        return ending
     print("PASS: on 1024 x 768, 1366 x 768 and 1920 x 1080 at scales 1, 1.5 and 2 the preparation window lies "
           "within the screen, and the main window where it fits, from the screen's top where it cannot")
     return 0
